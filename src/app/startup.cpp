@@ -1,0 +1,302 @@
+#include "app/startup.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "app/exit.h"
+#include "app/main_menu.h"
+#include "years/years.h"
+
+namespace morvane {
+namespace {
+
+// The large name, five rows high, one grid per letter. Each mark is a
+// double-line glyph: '-' horizontal, '|' vertical, 'r' top-left, '7'
+// top-right, 'L' bottom-left, 'J' bottom-right, '>' left tee, '<' right
+// tee, 'T' down tee, '^' up tee.
+constexpr int kLetterRows = 5;
+constexpr int kLetterWidth = 5;
+constexpr int kLetterGap = 3;
+constexpr int kNameLeft = 13;
+constexpr int kNameTop = 1;
+
+using LetterGrid = std::array<std::string_view, kLetterRows>;
+constexpr std::array<LetterGrid, 7> kNameLetters = {{
+    {"r-T-7", "| | |", "| | |", "|   |", "|   |"},  // M
+    {"r---7", "|   |", "|   |", "|   |", "L---J"},  // O
+    {"r---7", "|   |", ">--TJ", "|  | ", "|  L7"},  // R
+    {"|   |", "|   |", "|   |", "L7 rJ", " L-J "},  // V
+    {"r---7", "|   |", ">---<", "|   |", "|   |"},  // A
+    {"r7  |", "||  |", "|L7 |", "| L7|", "|  LJ"},  // N
+    {"r----", "|    ", ">--- ", "|    ", "L----"},  // E
+}};
+
+constexpr std::string_view kSubtitle = "REAL ESTATE ACCOUNTING SOFTWARE";
+constexpr int kSubtitleRow = 6;
+constexpr int kSubtitleLeft = 25;
+
+enum Side { kNorth = 1, kSouth = 2, kEast = 4, kWest = 8 };
+
+struct Mark {
+  char code;
+  uint8_t glyph;
+  int sides;
+};
+
+constexpr Mark kMarks[] = {
+    {'-', 1, kEast | kWest},           {'r', 2, kEast | kSouth},          {'|', 3, kNorth | kSouth},
+    {'>', 4, kNorth | kSouth | kEast}, {'L', 5, kNorth | kEast},          {'7', 6, kWest | kSouth},
+    {'<', 7, kNorth | kSouth | kWest}, {'^', 8, kEast | kWest | kNorth}, {'T', 9, kEast | kWest | kSouth},
+    {'J', 10, kNorth | kWest},
+};
+
+const Mark* mark_of(char code) {
+  for (const auto& mark : kMarks) {
+    if (mark.code == code) return &mark;
+  }
+  return nullptr;
+}
+
+char letter_cell(const LetterGrid& grid, int row, int col) {
+  if (row < 0 || row >= kLetterRows || col < 0 || col >= static_cast<int>(grid[row].size())) {
+    return ' ';
+  }
+  return grid[row][col];
+}
+
+// Follows the strokes of one letter as a pen would: down and along each
+// line from where it starts, back to a junction for the next branch.
+void trace_letter(const LetterGrid& grid, int left, std::vector<AnimationCell>& cells) {
+  bool visited[kLetterRows][kLetterWidth] = {};
+  struct Step {
+    int side, drow, dcol, opposite;
+  };
+  constexpr Step kSteps[] = {
+      {kSouth, 1, 0, kNorth}, {kEast, 0, 1, kWest}, {kNorth, -1, 0, kSouth}, {kWest, 0, -1, kEast}};
+  auto visit = [&](auto&& self, int row, int col) -> void {
+    visited[row][col] = true;
+    const Mark* mark = mark_of(letter_cell(grid, row, col));
+    cells.push_back({static_cast<uint8_t>(kNameTop + row), static_cast<uint8_t>(left + col),
+                     mark->glyph});
+    for (const auto& step : kSteps) {
+      int next_row = row + step.drow;
+      int next_col = col + step.dcol;
+      const Mark* next = mark_of(letter_cell(grid, next_row, next_col));
+      if ((mark->sides & step.side) && next != nullptr && (next->sides & step.opposite) &&
+          !visited[next_row][next_col]) {
+        self(self, next_row, next_col);
+      }
+    }
+  };
+  for (int row = 0; row < kLetterRows; ++row) {
+    for (int col = 0; col < kLetterWidth; ++col) {
+      if (mark_of(letter_cell(grid, row, col)) != nullptr && !visited[row][col]) {
+        visit(visit, row, col);
+      }
+    }
+  }
+}
+
+std::vector<AnimationCell> build_animation() {
+  std::vector<AnimationCell> cells;
+  for (std::size_t letter = 0; letter < kNameLetters.size(); ++letter) {
+    trace_letter(kNameLetters[letter],
+                 kNameLeft + static_cast<int>(letter) * (kLetterWidth + kLetterGap), cells);
+  }
+  constexpr std::string_view glyphs(kAnimationGlyphs, kAnimationGlyphCount);
+  for (std::size_t at = 0; at < kSubtitle.size(); ++at) {
+    cells.push_back({kSubtitleRow, static_cast<uint8_t>(kSubtitleLeft + at),
+                     static_cast<uint8_t>(glyphs.find(kSubtitle[at], 11))});
+  }
+  return cells;
+}
+
+constexpr char kPrompt[] = "PRESS 'Y' TO CHOOSE YEAR OR ANY OTHER KEY FOR DEFAULT YEAR";
+
+// Pauses of the animation, in milliseconds.
+constexpr int kGlyphPause = 12;
+constexpr int kHoldBeforeFlash = 750;
+constexpr int kFlashLength = 150;
+constexpr int kHoldAfterFlash = 600;
+constexpr int kFadeRowPause = 60;
+
+void draw_frame(Screen& screen) {
+  for (int row : {0, 10, 17, 24}) fill_cells(screen, row, 1, 79, glyph::kDoubleHorizontal);
+  for (int row = 1; row <= 23; ++row) {
+    put_char(screen, glyph::kDoubleVertical, row, 0);
+    put_char(screen, glyph::kDoubleVertical, row, 79);
+  }
+  for (int row : {10, 17}) {
+    put_char(screen, glyph::kDoubleLeftTee, row, 0);
+    put_char(screen, glyph::kDoubleRightTee, row, 79);
+  }
+  put_char(screen, glyph::kDoubleTopLeft, 0, 0);
+  put_char(screen, glyph::kDoubleTopRight, 0, 79);
+  put_char(screen, glyph::kDoubleBottomLeft, 24, 0);
+  put_char(screen, glyph::kDoubleBottomRight, 24, 79);
+}
+
+// One cycle of the animation; false once a key has stopped it.
+bool animate_once(Screen& screen) {
+  for (const auto& cell : startup_animation()) {
+    use_attribute(screen, 5);
+    put_char(screen, static_cast<uint8_t>(kAnimationGlyphs[cell.glyph]), cell.row, cell.col);
+    if (pause(screen, kGlyphPause)) return false;
+  }
+  if (pause(screen, kHoldBeforeFlash)) return false;
+  set_attributes(screen, 24, 11, 58, attribute_of(screen, 8));
+  if (pause(screen, kFlashLength)) return false;
+  set_attributes(screen, 24, 11, 58, kPlainAttribute);
+  if (pause(screen, kHoldAfterFlash)) return false;
+  bool running = true;
+  for (int row = 1; row <= 6; ++row) {
+    set_attributes(screen, row, 1, 77, kPlainAttribute);
+    if (pause(screen, kFadeRowPause)) running = false;
+  }
+  return running;
+}
+
+void show_opening_screen(App& app) {
+  Screen& screen = app.screen;
+  use_attribute(screen, 0);
+  hide_cursor(screen);
+  clear_screen(screen);
+  draw_frame(screen);
+  put_text_centred(screen, kPrompt, 24);
+  while (animate_once(screen)) {
+  }
+  use_attribute(screen, 0);
+}
+
+void answer_prompt(App& app) {
+  uint8_t answer = read_key(app.screen);
+  if (answer == key::kExtended) {
+    read_key(app.screen);
+    return;
+  }
+  if (answer >= 'a' && answer <= 'z') answer = static_cast<uint8_t>(answer - 'a' + 'A');
+  if (answer == 'Y') app.startup.choose_year = true;
+  if (answer == 'P') end_program(1);
+}
+
+void show_name_line(Screen& screen) {
+  clear_rows(screen, 0, 24);
+  use_attribute(screen, 1);
+  std::string line = "MORVANE";
+  line.resize(kCols, ' ');
+  put_text(screen, line, 0, 0);
+  use_attribute(screen, 0);
+}
+
+bool read_year_list(App& app) {
+  File file = app.drives.open("MVND", OpenMode::read_write);
+  if (!file.is_open()) return false;
+  // A short file is read as far as it goes; the rest keeps its contents.
+  file.read(app.years.year_list.bytes.data(), app.years.year_list.bytes.size());
+  file.close();
+  return true;
+}
+
+bool write_blank_year_list(App& app) {
+  auto& bytes = app.years.year_list.bytes;
+  bytes.fill(0);
+  bytes[0] = 34;  // active year 1993
+  File file = app.drives.open("MVND", OpenMode::create_truncate);
+  if (!file.is_open()) return false;
+  bool ok = file.write(bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
+  ok = file.commit() && ok;
+  return file.close() && ok;
+}
+
+}  // namespace
+
+const std::vector<AnimationCell>& startup_animation() {
+  static const std::vector<AnimationCell> cells = build_animation();
+  return cells;
+}
+
+namespace {
+
+enum class MissingYearListChoice { search_again, make_blank, terminate };
+
+MissingYearListChoice missing_year_list_menu(Screen& screen) {
+  use_attribute(screen, 2);
+  put_text_centred(screen, "Year List Not Found on Current Drive", 6);
+  use_attribute(screen, 13);
+  put_text_centred(screen, "          Search Again         ", 10);
+  put_text_centred(screen, " Make Blank Year List File", 12);
+  put_text_centred(screen, "     Terminate the Program     ", 14);
+  use_attribute(screen, 0);
+  draw_rule(screen, 20);
+  put_text(screen, key_help_row("\"Enter\" = Choose Highlighted Program", "\x18 = Up a Field"), 21, 0);
+  put_text(screen, key_help_row("", "\x19 = Down a Field"), 22, 0);
+  use_attribute(screen, 13);
+  int selected = 10;
+  while (true) {
+    set_attributes(screen, selected, 25, 31, kReverseAttribute);
+    uint8_t got = read_key(screen);
+    if (got == key::kEnter) break;
+    if (got != key::kExtended) continue;
+    uint8_t scan = read_key(screen);
+    int moved = selected;
+    if (scan == key::kUp && selected > 10) moved -= 2;
+    if (scan == key::kDown && selected < 14) moved += 2;
+    if (moved != selected) {
+      set_attributes(screen, selected, 25, 31, attribute_of(screen, 13));
+      selected = moved;
+    }
+  }
+  use_attribute(screen, 0);
+  if (selected == 10) return MissingYearListChoice::search_again;
+  if (selected == 12) return MissingYearListChoice::make_blank;
+  return MissingYearListChoice::terminate;
+}
+
+void find_or_make_year_list(App& app) {
+  while (!read_year_list(app)) {
+    switch (missing_year_list_menu(app.screen)) {
+      case MissingYearListChoice::search_again:
+        continue;
+      case MissingYearListChoice::make_blank:
+        if (!write_blank_year_list(app)) {
+          show_message(app.screen, 17, "Error Writing Year File");
+          acknowledge_key(app.screen);
+          end_program(0);
+        }
+        return;
+      case MissingYearListChoice::terminate:
+        end_program(0);
+    }
+  }
+}
+
+}  // namespace
+
+void start_up(App& app) {
+  app.startup.choose_year = false;
+  show_opening_screen(app);
+  answer_prompt(app);
+  show_name_line(app.screen);
+  find_or_make_year_list(app);
+  clear_rows(app.screen, 1, 23);
+  open_active_year(app);
+}
+
+int run_program(App& app) {
+  while (true) {
+    try {
+      start_up(app);
+      main_menu(app);
+    } catch (const StartOver&) {
+      continue;
+    } catch (const ProgramEnd& end) {
+      clear_screen(app.screen);
+      restore_cursor(app.screen);
+      return end.status;
+    }
+  }
+}
+
+}  // namespace morvane

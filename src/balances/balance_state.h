@@ -1,0 +1,8 @@
+// State of the balance screens.
+#pragma once
+
+namespace morvane {
+
+struct BalanceState {};
+
+}  // namespace morvane

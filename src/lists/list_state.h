@@ -1,0 +1,24 @@
+// State of the master lists: three 11000-byte images of the list files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace morvane {
+
+inline constexpr int kListFileSize = 11000;
+
+enum ListKind : uint8_t { kPropertyList = 0, kPayorPayeeList = 1, kAccountList = 2 };
+
+using ListImage = std::array<uint8_t, kListFileSize>;
+
+struct ListState {
+  // Indexed by ListKind, as the three blocks lie in memory.
+  std::array<ListImage, 3> images{};
+  ListKind current_kind = kPayorPayeeList;
+
+  ListImage& current() { return images[current_kind]; }
+  ListImage& of(ListKind kind) { return images[kind]; }
+};
+
+}  // namespace morvane

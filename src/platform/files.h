@@ -1,0 +1,95 @@
+// Drives and files: the program names files the DOS way (D:\MVN\MVN1991I,
+// MVND); only this layer turns those names into host paths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+enum class OpenMode { read_only, read_write, create_truncate };
+
+// An open file. Move-only; closes itself. No operation throws: each result can be tested.
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  ~File();
+
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& dos_name() const { return dos_name_; }
+
+  // Bytes read, or -1 on an error.
+  long read(void* buffer, std::size_t count);
+  // Bytes written (short on a full disk or an injected fault), or -1 on an error.
+  long write(const void* buffer, std::size_t count);
+  bool seek(std::int64_t offset);
+  // Reads or writes `count` bytes at `offset`; false unless all of them moved.
+  bool read_at(std::int64_t offset, void* buffer, std::size_t count);
+  bool write_at(std::int64_t offset, const void* buffer, std::size_t count);
+  // Length in bytes, or -1.
+  std::int64_t length() const;
+  // Commits the data to disk (and the directory entry of a file just created).
+  bool commit();
+  std::optional<std::time_t> modification_time() const;
+  bool set_modification_time(std::time_t when);
+  // Exclusive advisory lock held until close; false when another process holds it.
+  bool try_lock_exclusive();
+  bool close();
+
+ private:
+  friend class Drives;
+  int fd_ = -1;
+  bool created_ = false;
+  bool fail_writes_ = false;
+  std::string dos_name_;
+  std::string host_path_;
+};
+
+class Drives {
+ public:
+  using Environment = std::function<std::optional<std::string>(const std::string&)>;
+
+  // `working_dir` is the current directory of the current drive; drive
+  // letter X is $MORVANE_DRIVE_X when set, else working_dir/X.
+  Drives(std::string working_dir, Environment environment);
+
+  // Opens an existing file whatever the letter case of its name on disk; a
+  // created file gets the name exactly as given.
+  File open(const std::string& dos_name, OpenMode mode);
+  bool exists(const std::string& dos_name);
+  bool make_directory(const std::string& dos_name);
+  // Writes `data` to a new file beside `dos_name`, commits it and renames
+  // it over the old one, so a failure leaves the old file whole.
+  bool replace_file(const std::string& dos_name, const void* data, std::size_t count);
+  bool remove_file(const std::string& dos_name);
+  // Host path of a DOS name (the existing spelling where one matches), or nothing
+  // when its drive does not exist.
+  std::optional<std::string> host_path(const std::string& dos_name);
+  const std::string& working_dir() const { return working_dir_; }
+
+  // For tests: every write to a file whose DOS name ends with `suffix`
+  // (case-insensitive) comes out short, as on a full disk.
+  void fail_writes_to(const std::string& suffix) { failing_suffixes_.push_back(suffix); }
+  void clear_write_faults() { failing_suffixes_.clear(); }
+
+ private:
+  std::optional<std::string> drive_root(char letter);
+  bool writes_fail(const std::string& dos_name) const;
+
+  std::string working_dir_;
+  Environment environment_;
+  std::vector<std::string> failing_suffixes_;
+};
+
+Drives::Environment process_environment();
+
+}  // namespace morvane

@@ -1,0 +1,103 @@
+#include "platform/key_script.h"
+
+#include <cctype>
+#include <charconv>
+#include <string>
+#include <utility>
+
+namespace morvane {
+namespace {
+
+constexpr std::string_view kTopRow = "QWERTYUIOP";
+constexpr std::string_view kHomeRow = "ASDFGHJKL";
+constexpr std::string_view kBottomRow = "ZXCVBNM";
+
+struct NamedKey {
+  std::string_view name;
+  bool extended;
+  uint8_t code;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", false, 13}, {"Esc", false, 27},         {"Bksp", false, 8},   {"Tab", false, 9},
+    {"Space", false, 32}, {"LBrace", false, '{'},     {"Home", true, 71},   {"Up", true, 72},
+    {"PgUp", true, 73},   {"Left", true, 75},         {"Right", true, 77},  {"End", true, 79},
+    {"Down", true, 80},   {"PgDn", true, 81},         {"Ins", true, 82},    {"Del", true, 83},
+    {"Ctrl+Right", true, 116},
+};
+
+int parse_number(std::string_view text) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    throw KeyScriptError("bad number in key script: " + std::string(text));
+  }
+  return value;
+}
+
+void add_extended(std::vector<ScriptedKey>& keys, int code, int polls) {
+  keys.push_back({0, polls});
+  keys.push_back({static_cast<uint8_t>(code), 0});
+}
+
+}  // namespace
+
+uint8_t alt_letter_scan_code(char letter) {
+  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (auto at = kTopRow.find(upper); at != std::string_view::npos) return 16 + at;
+  if (auto at = kHomeRow.find(upper); at != std::string_view::npos) return 30 + at;
+  if (auto at = kBottomRow.find(upper); at != std::string_view::npos) return 44 + at;
+  return 0;
+}
+
+std::vector<ScriptedKey> parse_key_script(std::string_view script) {
+  std::vector<ScriptedKey> keys;
+  int polls = 0;
+  std::size_t at = 0;
+  while (at < script.size()) {
+    if (script[at] != '{') {
+      keys.push_back({static_cast<uint8_t>(script[at]), std::exchange(polls, 0)});
+      ++at;
+      continue;
+    }
+    std::size_t close = script.find('}', at);
+    if (close == std::string_view::npos) throw KeyScriptError("unclosed { in key script");
+    std::string_view name = script.substr(at + 1, close - at - 1);
+    at = close + 1;
+    bool known = false;
+    for (const auto& key : kNamedKeys) {
+      if (key.name == name) {
+        if (key.extended) {
+          add_extended(keys, key.code, std::exchange(polls, 0));
+        } else {
+          keys.push_back({key.code, std::exchange(polls, 0)});
+        }
+        known = true;
+      }
+    }
+    if (known) continue;
+    if (name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))) {
+      int number = parse_number(name.substr(1));
+      if (number < 1 || number > 10) throw KeyScriptError("no such function key");
+      add_extended(keys, 58 + number, std::exchange(polls, 0));
+    } else if (name.starts_with("Alt+") && name.size() == 5) {
+      char which = name[4];
+      uint8_t scan = (which >= '1' && which <= '4') ? static_cast<uint8_t>(120 + which - '1')
+                                                    : alt_letter_scan_code(which);
+      if (scan == 0) throw KeyScriptError("no such Alt key: " + std::string(name));
+      add_extended(keys, scan, std::exchange(polls, 0));
+    } else if (name.starts_with("Ctrl+") && name.size() == 6 &&
+               std::isalpha(static_cast<unsigned char>(name[5]))) {
+      keys.push_back({static_cast<uint8_t>(std::toupper(name[5]) - '@'), std::exchange(polls, 0)});
+    } else if (name.starts_with("Byte ")) {
+      keys.push_back({static_cast<uint8_t>(parse_number(name.substr(5))), std::exchange(polls, 0)});
+    } else if (name.starts_with("Poll ")) {
+      polls = parse_number(name.substr(5));
+    } else {
+      throw KeyScriptError("unknown key in script: {" + std::string(name) + "}");
+    }
+  }
+  return keys;
+}
+
+}  // namespace morvane

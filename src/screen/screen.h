@@ -1,0 +1,167 @@
+// The text screen and keyboard layer every screen draws with. The 80x25
+// cell buffer is the program's own; text fields live in it and are read
+// back from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace morvane {
+
+// CP437 glyphs used in screen texts.
+namespace glyph {
+inline constexpr char kUp[] = "\x18";
+inline constexpr char kDown[] = "\x19";
+inline constexpr char kRight[] = "\x1a";
+inline constexpr char kLeft[] = "\x1b";
+inline constexpr char kPointerRight[] = "\x10";
+inline constexpr char kPointerLeft[] = "\x11";
+inline constexpr uint8_t kDoubleHorizontal = 0xCD;
+inline constexpr uint8_t kDoubleVertical = 0xBA;
+inline constexpr uint8_t kDoubleTopLeft = 0xC9;
+inline constexpr uint8_t kDoubleTopRight = 0xBB;
+inline constexpr uint8_t kDoubleBottomLeft = 0xC8;
+inline constexpr uint8_t kDoubleBottomRight = 0xBC;
+inline constexpr uint8_t kDoubleLeftTee = 0xCC;
+inline constexpr uint8_t kDoubleRightTee = 0xB9;
+inline constexpr uint8_t kDoubleUpTee = 0xCA;
+inline constexpr uint8_t kDoubleDownTee = 0xCB;
+}  // namespace glyph
+
+// Key codes as read_key delivers them; extended keys come as 0 and then a scan code.
+namespace key {
+inline constexpr uint8_t kExtended = 0;
+inline constexpr uint8_t kCtrlC = 3;
+inline constexpr uint8_t kBackspace = 8;
+inline constexpr uint8_t kEnter = 13;
+inline constexpr uint8_t kEsc = 27;
+inline constexpr uint8_t kEnterOnBlank = 'a';
+inline constexpr uint8_t kF1 = 59;
+inline constexpr uint8_t kF2 = 60;
+inline constexpr uint8_t kF3 = 61;
+inline constexpr uint8_t kF4 = 62;
+inline constexpr uint8_t kF5 = 63;
+inline constexpr uint8_t kF6 = 64;
+inline constexpr uint8_t kF7 = 65;
+inline constexpr uint8_t kF8 = 66;
+inline constexpr uint8_t kF9 = 67;
+inline constexpr uint8_t kF10 = 68;
+inline constexpr uint8_t kHome = 71;
+inline constexpr uint8_t kUp = 72;
+inline constexpr uint8_t kPgUp = 73;
+inline constexpr uint8_t kLeft = 75;
+inline constexpr uint8_t kRight = 77;
+inline constexpr uint8_t kEnd = 79;
+inline constexpr uint8_t kDown = 80;
+inline constexpr uint8_t kPgDn = 81;
+inline constexpr uint8_t kIns = 82;
+inline constexpr uint8_t kDel = 83;
+inline constexpr uint8_t kCtrlRight = 116;
+}  // namespace key
+
+inline constexpr uint8_t kPlainAttribute = 0x07;
+inline constexpr uint8_t kReverseAttribute = 0x70;
+
+using AttributeTable = std::array<uint8_t, 16>;
+extern const AttributeTable kColourAttributes;
+extern const AttributeTable kMonochromeAttributes;
+
+// The text field being edited: row, first and last column (inclusive), the
+// cursor column and the end column (one past the last character typed,
+// never beyond the last column).
+struct TextField {
+  uint8_t row = 0;
+  uint8_t first = 0;
+  uint8_t last = 0;
+  uint8_t cursor = 0;
+  uint8_t end = 0;
+};
+
+struct ScreenState {
+  Display display;
+  AttributeTable attributes = kColourAttributes;
+  uint8_t current_attribute = kPlainAttribute;
+  uint8_t current_row = 0;
+  uint8_t last_key = 0;
+  TextField field;
+};
+
+struct Screen : ScreenState {
+  explicit Screen(Console& attached_console);
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+  Console& console;
+};
+
+// Sets the current attribute from entry 0-15 of the attribute table.
+void use_attribute(Screen& screen, int entry);
+uint8_t attribute_of(const Screen& screen, int entry);
+
+// Text output. Texts are CP437 bytes; a long text runs on into the next row.
+void put_text(Screen& screen, std::string_view text, int row, int col);
+void put_text_centred(Screen& screen, std::string_view text, int row);
+void put_char(Screen& screen, uint8_t ch, int row, int col);
+// Columns from_col to to_col - 1.
+void fill_cells(Screen& screen, int row, int from_col, int to_col, uint8_t ch);
+void set_attributes(Screen& screen, int row, int col, int count, uint8_t attr);
+void set_attributes_long(Screen& screen, int row, int col, int count, uint8_t attr);
+void draw_rule(Screen& screen, int row);
+// Characters of a stretch of one row as the program reads a field back.
+std::string text_at(const Screen& screen, int row, int col, int count);
+
+// An 80-character key help row: `left` from column 0, `right` from column 64.
+std::string key_help_row(std::string_view left, std::string_view right);
+
+// Blanking.
+void clear_screen(Screen& screen);
+void clear_rows(Screen& screen, int top, int bottom);
+void clear_rows_attr(Screen& screen, int top, int bottom, uint8_t attr);
+void clear_window(Screen& screen, int top, int bottom, int left, int right);
+void clear_row_inner(Screen& screen, int row);
+void clear_list_area(Screen& screen, int top, int bottom);
+void clear_title_middle(Screen& screen);
+
+// Lines with a fixed role.
+void show_title(Screen& screen, std::string_view text);
+void show_bottom_line(Screen& screen, std::string_view text);
+void show_message(Screen& screen, int row, std::string_view text);
+void box_message_row(Screen& screen, int row);
+
+// Cursor.
+void hide_cursor(Screen& screen);
+void show_cursor_at(Screen& screen, int row, int col);
+void show_field_cursor(Screen& screen);
+void restore_cursor(Screen& screen);
+
+// Keyboard.
+uint8_t read_key(Screen& screen);
+bool key_waiting(Screen& screen);
+// Reads one key, and the scan code after a 0; returns the last byte read.
+uint8_t acknowledge_key(Screen& screen);
+// A pause of about `milliseconds`, cut short by a key; true when a key is waiting.
+bool pause(Screen& screen, int milliseconds);
+
+// Text fields.
+void set_field(Screen& screen, int row, int first, int last);
+void field_clear(Screen& screen, uint8_t attr);
+uint8_t read_field_key(Screen& screen);
+void field_insert(Screen& screen, uint8_t ch);
+void field_overwrite(Screen& screen);
+void field_backspace(Screen& screen);
+void field_delete(Screen& screen);
+bool field_is_blank(const Screen& screen);
+// Three cells read as a decimal number: leading blanks skipped, stopping at
+// the first non-digit; blanks give 0.
+int read_number_at(const Screen& screen, int row, int col);
+int read_field_number(const Screen& screen);
+
+// Highlight bars (attributes only) on the current row.
+void highlight_menu_row(Screen& screen, int entry);
+void highlight_list_row(Screen& screen, int entry, int list_kind);
+void highlight_split_row(Screen& screen, int entry);
+
+}  // namespace morvane

@@ -1,0 +1,56 @@
+// State of the accounting years: the year list and the active year's data files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+namespace morvane {
+
+inline constexpr int kYearListSize = 751;
+
+struct YearList {
+  std::array<uint8_t, kYearListSize> bytes{};
+};
+
+// The eight files of a year, each the name prefix followed by its letter.
+enum class DataFile { property_list, account_list, payor_payee_list, journal, special, comment, address, breakdown };
+inline constexpr std::array<char, 8> kDataFileLetters = {'I', 'A', 'P', 'J', 'S', 'C', 'E', 'B'};
+
+inline constexpr int kAddressIndexSize = 251;
+
+// The active year's file names, its open journal files and the next record numbers.
+struct DataFileSet {
+  std::string prefix;      // e.g. D:\MVN\MVN1991
+  std::string directory;   // e.g. D:\MVN when the year lives in a subdirectory, else empty
+  std::array<std::string, 8> names;  // indexed by DataFile
+  File journal;
+  File special;
+  File comment;
+  File address;
+  File breakdown;
+  // Opened on the journal file while the year is active, so that a second
+  // copy of the program cannot append at the same record numbers.
+  bool locked = false;
+  uint32_t next_journal = 1;
+  uint32_t next_special = 1;
+  uint32_t next_comment = 1;
+  uint32_t next_breakdown = 1;
+  std::array<uint8_t, kAddressIndexSize> address_index{};
+  bool leap_year = false;
+  int year = 1993;
+  std::string year_text;        // "1993"
+  std::string year_two_digits;  // "93"
+  std::string bottom_line;      // "YEAR 1993"
+
+  const std::string& name(DataFile file) const { return names[static_cast<int>(file)]; }
+};
+
+struct YearState {
+  YearList year_list;
+  DataFileSet files;
+};
+
+}  // namespace morvane

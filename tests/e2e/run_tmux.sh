@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs the real morvane in a detached 80x25 tmux session: start-up screen,
+# the missing year list menu, Make Blank, the main menu and Exit Program.
+# Exit 77 (skipped) when tmux is missing.
+set -uo pipefail
+
+binary=$1
+command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
+
+work=$(mktemp -d)
+socket="$work/tmux.sock"
+session=morvane-e2e
+status_file="$work/status"
+trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+tmx() { tmux -S "$socket" "$@"; }
+screen_text() { tmx capture-pane -p -t "$session"; }
+
+# Waits until the pane shows the text (up to about 10 s).
+wait_for() {
+  local text=$1
+  for _ in $(seq 1 100); do
+    if screen_text | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  fail "never saw: $text"
+  screen_text
+  return 1
+}
+
+keys() { tmx send-keys -t "$session" "$@"; }
+
+export TERM=xterm-256color
+tmx -f /dev/null new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+  "cd '$work' && '$binary'; echo \$? > '$status_file'; printf 'AFTER-EXIT'; sleep 30"
+tmx set-option -t "$session" status off >/dev/null
+
+wait_for "PRESS 'Y' TO CHOOSE YEAR OR ANY OTHER KEY FOR DEFAULT YEAR"
+wait_for "REAL ESTATE ACCOUNTING SOFTWARE"
+screen_text | head -1 | grep -q '╔' || fail "frame top-left corner missing"
+screen_text | grep -q '[╔╗║═]' || fail "large name not drawn"
+
+keys x
+wait_for "Year List Not Found on Current Drive"
+wait_for "Search Again"
+keys Down
+sleep 0.2
+keys Enter
+wait_for "MAIN MENU"
+wait_for "Enter Transaction"
+wait_for "Exit Program"
+
+if [[ -f "$work/MVND" ]]; then
+  size=$(stat -c %s "$work/MVND")
+  [[ $size -eq 751 ]] || fail "MVND is $size bytes"
+  first=$(od -An -tu1 -N1 "$work/MVND" | tr -d ' ')
+  [[ $first -eq 34 ]] || fail "MVND byte 0 is $first"
+  rest=$(tail -c 750 "$work/MVND" | tr -d '\0' | wc -c)
+  [[ $rest -eq 0 ]] || fail "MVND bytes 1-750 are not all zero"
+else
+  fail "MVND not written"
+fi
+
+screen_text | grep -q '^ *A.*Enter Transaction.*A *$' || true
+keys Down Down Up
+sleep 0.2
+keys q
+wait_for "AFTER-EXIT"
+status=$(cat "$status_file" 2>/dev/null)
+[[ $status == 1 ]] || fail "Exit Program ended with status '$status', not 1"
+# The program left the screen clear: only the marker printed after it remains.
+leftover=$(screen_text | grep -v '^$' | grep -v 'AFTER-EXIT' | wc -l)
+[[ $leftover -eq 0 ]] || { fail "screen not clean after exit"; screen_text; }
+cursor=$(tmx display-message -p -t "$session" '#{cursor_flag}')
+[[ $cursor == 1 ]] || fail "cursor not visible after exit"
+
+# Ctrl+C at the main menu ends with status 0.
+rm -f "$status_file"
+tmx respawn-pane -k -t "$session" \
+  "cd '$work' && '$binary'; echo \$? > '$status_file'; printf 'AFTER-EXIT'; sleep 30"
+wait_for "PRESS 'Y'"
+keys x
+wait_for "MAIN MENU"
+keys C-c
+wait_for "AFTER-EXIT"
+status=$(cat "$status_file" 2>/dev/null)
+[[ $status == 0 ]] || fail "Ctrl+C ended with status '$status', not 0"
+
+# Too small a terminal is refused with status 1.
+tmx resize-window -t "$session" -x 80 -y 24 2>/dev/null
+rm -f "$status_file"
+tmx respawn-pane -k -t "$session" \
+  "cd '$work' && '$binary' 2>'$work/err'; echo \$? > '$status_file'; printf 'AFTER-EXIT'; sleep 30"
+wait_for "AFTER-EXIT"
+status=$(cat "$status_file" 2>/dev/null)
+[[ $status == 1 ]] || fail "small terminal gave status '$status', not 1"
+grep -q '80x25' "$work/err" || fail "no size explanation on standard error: $(cat "$work/err")"
+
+if ((failures > 0)); then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "e2e: all checks passed"

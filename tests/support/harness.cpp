@@ -1,0 +1,60 @@
+#include "support/harness.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "app/exit.h"
+#include "app/startup.h"
+
+namespace morvane::testing {
+namespace {
+
+Drives::Environment no_environment() {
+  return [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "morvane-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<uint8_t> read_bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Harness::Harness(std::string_view script, CalendarDate today, Settings settings, bool monochrome)
+    : console(script, monochrome),
+      drives(dir.path().string(), no_environment()),
+      clock(today),
+      app(Platform{console, drives, printer, clock, settings}) {}
+
+std::optional<int> Harness::run() {
+  try {
+    return run_program(app);
+  } catch (const ScriptExhausted&) {
+    return std::nullopt;
+  }
+}
+
+std::string Harness::text(int r, int col, int count) const {
+  return text_at(app.screen, r, col, count);
+}
+
+}  // namespace morvane::testing

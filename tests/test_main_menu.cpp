@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "app/exit.h"
+#include "app/main_menu.h"
+#include "support/harness.h"
+
+namespace morvane {
+namespace {
+
+using testing::Harness;
+
+// Runs the main menu on its own, as start-up would hand over to it.
+struct Menu {
+  explicit Menu(std::string_view keys) : h(keys) {}
+  std::optional<int> run() {
+    try {
+      main_menu(h.app);
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    } catch (const ScriptExhausted&) {
+    }
+    return std::nullopt;
+  }
+  int bar_row() const {
+    int found = -1;
+    for (int row = 2; row <= 18; ++row) {
+      if (h.attribute(row, 22) == 0x70) {
+        EXPECT_EQ(found, -1) << "two bars";
+        found = row;
+      }
+    }
+    return found;
+  }
+  Harness h;
+};
+
+TEST(MainMenu, DrawsSeventeenItemsWithTheirLetters) {
+  Menu menu("");
+  EXPECT_FALSE(menu.run());
+  Harness& h = menu.h;
+  EXPECT_EQ(h.text(0, 36, 9), "MAIN MENU");
+  EXPECT_EQ(h.text(2, 23, 17), "Enter Transaction");
+  EXPECT_EQ(h.text(18, 23, 12), "Exit Program");
+  for (int row = 2; row <= 18; ++row) {
+    EXPECT_EQ(h.console.character(row, 19), row + 63);
+    EXPECT_EQ(h.console.character(row, 58), row + 63);
+    EXPECT_EQ(h.attribute(row, 19), 0x70);
+  }
+  EXPECT_EQ(h.attribute(1, 0), 0x17);
+  EXPECT_EQ(h.attribute(19, 79), 0x17);
+  EXPECT_EQ(h.attribute(20, 0), 0x07);
+  EXPECT_EQ(h.row(22), "                -or-                                            ↓ = Down a Field");
+  EXPECT_EQ(h.row(23), "Press Letter = Program Opposite that Letter     F10 = Return to Top of Main Menu");
+  EXPECT_EQ(menu.bar_row(), 2);
+}
+
+TEST(MainMenu, ArrowsStopAtTheEndsAndF10ReturnsToTheTop) {
+  struct Case {
+    const char* keys;
+    int bar;
+  } cases[] = {
+      {"{Up}", 2},
+      {"{Down}{Down}", 4},
+      {"{Down}{Down}{F10}", 2},
+      {"{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}"
+       "{Down}{Down}{Down}",
+       18},
+      {"z{Byte 200}{Esc}", 2},
+  };
+  for (const auto& c : cases) {
+    Menu menu(c.keys);
+    EXPECT_FALSE(menu.run());
+    EXPECT_EQ(menu.bar_row(), c.bar) << c.keys;
+  }
+}
+
+TEST(MainMenu, ExitProgramAndCtrlC) {
+  struct Case {
+    const char* keys;
+    int status;
+  } cases[] = {{"q", 1}, {"Q", 1}, {"{Ctrl+C}", 0}, {"{Up}{Down}{Down}{Up}{Up}{Ctrl+C}", 0}};
+  for (const auto& c : cases) {
+    Menu menu(c.keys);
+    EXPECT_EQ(menu.run(), c.status) << c.keys;
+  }
+  Menu by_bar("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}"
+              "{Down}{Down}{Enter}");
+  EXPECT_EQ(by_bar.run(), 1);
+}
+
+TEST(MainMenu, LetterRunsItsCommandWithoutMovingTheBar) {
+  Menu menu("h");
+  EXPECT_FALSE(menu.run());
+  EXPECT_EQ(menu.h.app.commands.running, 9);
+  EXPECT_EQ(menu.bar_row(), 2);  // redrawn afresh after the command returned
+}
+
+TEST(MainMenu, PendingCommandsRunWithoutAKey) {
+  struct Case {
+    uint8_t pending;
+    std::optional<int> status;
+    int running;
+  } cases[] = {
+      {18, 1, 18},           // Exit Program, as if chosen
+      {9, std::nullopt, 9},  // F4 from a screen
+      {1, std::nullopt, 0},  // back to the top: waits for a key
+      {0, std::nullopt, 0},
+      {25, std::nullopt, 0},  // another screen's code means nothing here
+  };
+  for (const auto& c : cases) {
+    Menu menu("");
+    menu.h.app.commands.pending = c.pending;
+    menu.h.app.commands.remembered_transaction = 77;
+    EXPECT_EQ(menu.run(), c.status) << int(c.pending);
+    EXPECT_EQ(menu.h.app.commands.running, c.running) << int(c.pending);
+    if (c.pending < 2) {
+      EXPECT_EQ(menu.h.app.commands.remembered_transaction, 0);
+    }
+  }
+}
+
+TEST(MainMenu, FunctionKeysPendThroughTheSamePath) {
+  Menu f4("{F4}");
+  EXPECT_FALSE(f4.run());
+  EXPECT_EQ(f4.h.app.commands.running, 9);
+  Menu f5("{F5}");
+  EXPECT_FALSE(f5.run());
+  EXPECT_EQ(f5.h.app.commands.running, 17);
+}
+
+TEST(MapGlobalKey, SetsThePendingCommand) {
+  struct Case {
+    uint8_t key;
+    uint8_t before;
+    uint8_t after;
+  } cases[] = {{68, 0, 1}, {63, 0, 17}, {62, 0, 9}, {72, 0, 0}, {59, 25, 25}};
+  for (const auto& c : cases) {
+    Harness h;
+    h.app.screen.last_key = c.key;
+    h.app.commands.pending = c.before;
+    map_global_key(h.app);
+    EXPECT_EQ(h.app.commands.pending, c.after);
+  }
+}
+
+TEST(Program, ExitLeavesTheScreenBlankWithTheCursorAtTheTopLeft) {
+  Harness h("x");
+  std::vector<uint8_t> year_list(751, 0);
+  year_list[0] = 34;
+  testing::write_bytes(h.file("MVND"), year_list);
+  h.console.type("q");
+  EXPECT_EQ(h.run(), 1);
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(h.row(row), std::string(80, ' '));
+  EXPECT_TRUE(h.console.display().cursor_visible);
+  EXPECT_EQ(h.console.display().cursor_row, 0);
+  EXPECT_EQ(h.console.display().cursor_col, 0);
+}
+
+}  // namespace
+}  // namespace morvane
