@@ -20,7 +20,8 @@ int main() {
   }
   std::string working_dir = current_directory();
   Drives drives(working_dir, process_environment());
-  std::unique_ptr<Printer> printer = open_system_printer(working_dir, std::getenv("MORVANE_PRINTER"));
+  std::unique_ptr<Printer> printer =
+      open_system_printer(working_dir, std::getenv("MORVANE_PRINTER"));
   SystemClock clock;
   Platform platform{*console, drives, *printer, clock, read_settings(process_environment())};
   auto app = std::make_unique<App>(platform);

@@ -49,8 +49,10 @@ TEST(MainMenu, DrawsSeventeenItemsWithTheirLetters) {
   EXPECT_EQ(h.attribute(1, 0), 0x17);
   EXPECT_EQ(h.attribute(19, 79), 0x17);
   EXPECT_EQ(h.attribute(20, 0), 0x07);
-  EXPECT_EQ(h.row(22), "                -or-                                            ↓ = Down a Field");
-  EXPECT_EQ(h.row(23), "Press Letter = Program Opposite that Letter     F10 = Return to Top of Main Menu");
+  EXPECT_EQ(h.row(22),
+            "                -or-                                            ↓ = Down a Field");
+  EXPECT_EQ(h.row(23),
+            "Press Letter = Program Opposite that Letter     F10 = Return to Top of Main Menu");
   EXPECT_EQ(menu.bar_row(), 2);
 }
 
@@ -83,8 +85,9 @@ TEST(MainMenu, ExitProgramAndCtrlC) {
     Menu menu(c.keys);
     EXPECT_EQ(menu.run(), c.status) << c.keys;
   }
-  Menu by_bar("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}"
-              "{Down}{Down}{Enter}");
+  Menu by_bar(
+      "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}"
+      "{Down}{Down}{Enter}");
   EXPECT_EQ(by_bar.run(), 1);
 }
 
@@ -101,11 +104,10 @@ TEST(MainMenu, PendingCommandsRunWithoutAKey) {
     std::optional<int> status;
     int running;
   } cases[] = {
-      {18, 1, 18},           // Exit Program, as if chosen
-      {9, std::nullopt, 9},  // F4 from a screen
-      {1, std::nullopt, 0},  // back to the top: waits for a key
-      {0, std::nullopt, 0},
-      {25, std::nullopt, 0},  // another screen's code means nothing here
+      {18, 1, 18},                                  // Exit Program, as if chosen
+      {9, std::nullopt, 9},                         // F4 from a screen
+      {1, std::nullopt, 0},                         // back to the top: waits for a key
+      {0, std::nullopt, 0}, {25, std::nullopt, 0},  // another screen's code means nothing here
   };
   for (const auto& c : cases) {
     Menu menu("");

@@ -41,11 +41,12 @@ TEST(StartupAnimation, DrawsTheNameThenTheSubtitleInsideTheirArea) {
 TEST(Startup, OpeningScreenHasFramePromptAndFirstGlyphWhenAKeyStopsIt) {
   Harness h;  // no key at all: the first pause waits for good
   EXPECT_FALSE(h.run());
-  EXPECT_EQ(h.row(0), "╔" + std::string() + [] {
-    std::string s;
-    for (int i = 0; i < 78; ++i) s += "═";
-    return s;
-  }() + "╗");
+  EXPECT_EQ(
+      h.row(0), "╔" + std::string() + [] {
+        std::string s;
+        for (int i = 0; i < 78; ++i) s += "═";
+        return s;
+      }() + "╗");
   EXPECT_EQ(h.row(10).substr(0, 3), "╠");
   EXPECT_EQ(h.text(24, 11, 58), "PRESS 'Y' TO CHOOSE YEAR OR ANY OTHER KEY FOR DEFAULT YEAR");
   const auto& first = startup_animation().front();
@@ -63,8 +64,12 @@ TEST(Startup, PromptAnswers) {
     std::optional<int> status;
     bool choose_year;
   } cases[] = {
-      {"P", 1, false},        {"p", 1, false},         {"y", std::nullopt, true},
-      {"Y", std::nullopt, true}, {"{F1}", std::nullopt, false}, {"x", std::nullopt, false},
+      {"P", 1, false},
+      {"p", 1, false},
+      {"y", std::nullopt, true},
+      {"Y", std::nullopt, true},
+      {"{F1}", std::nullopt, false},
+      {"x", std::nullopt, false},
   };
   for (const auto& c : cases) {
     Harness h(c.keys);
@@ -90,7 +95,8 @@ TEST(Startup, YearListMenuScreenAndLimits) {
   EXPECT_EQ(h.attribute(6, 22), 0x06);
   EXPECT_EQ(h.text(10, 25, 31), "          Search Again         ");
   EXPECT_EQ(h.text(12, 27, 26), " Make Blank Year List File");
-  EXPECT_EQ(h.row(21), "\"Enter\" = Choose Highlighted Program                            ↑ = Up a Field  ");
+  EXPECT_EQ(h.row(21),
+            "\"Enter\" = Choose Highlighted Program                            ↑ = Up a Field  ");
   EXPECT_EQ(h.row(22), std::string(64, ' ') + "↓ = Down a Field");
   // ↑ on the first choice stays; ↓ twice reaches the last and a third ↓ stays.
   EXPECT_EQ(h.attribute(14, 25), 0x70);

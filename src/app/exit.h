@@ -11,7 +11,11 @@ struct ProgramEnd {
 // "Start over": the whole start-up runs again from its first step.
 struct StartOver {};
 
-[[noreturn]] inline void end_program(int status) { throw ProgramEnd{status}; }
-[[noreturn]] inline void start_over() { throw StartOver{}; }
+[[noreturn]] inline void end_program(int status) {
+  throw ProgramEnd{status};
+}
+[[noreturn]] inline void start_over() {
+  throw StartOver{};
+}
 
 }  // namespace morvane

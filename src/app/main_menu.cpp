@@ -72,8 +72,8 @@ void choose_command(App& app) {
       screen.current_row = 12;
       return;
     }
-    uint8_t got = commands.pending > 1 ? static_cast<uint8_t>(commands.pending + 63)
-                                       : read_key(screen);
+    uint8_t got =
+        commands.pending > 1 ? static_cast<uint8_t>(commands.pending + 63) : read_key(screen);
     screen.last_key = got;
     commands.pending = pending::kNone;
     if (got == key::kCtrlC) end_program(0);
@@ -86,8 +86,10 @@ void choose_command(App& app) {
     if (got != key::kExtended) continue;
     uint8_t scan = read_key(screen);
     screen.last_key = scan;
-    if (scan == key::kUp && screen.current_row != kFirstMenuRow) move_bar(screen, screen.current_row - 1);
-    if (scan == key::kDown && screen.current_row != kLastMenuRow) move_bar(screen, screen.current_row + 1);
+    if (scan == key::kUp && screen.current_row != kFirstMenuRow)
+      move_bar(screen, screen.current_row - 1);
+    if (scan == key::kDown && screen.current_row != kLastMenuRow)
+      move_bar(screen, screen.current_row + 1);
     if (scan == key::kF10) move_bar(screen, kFirstMenuRow);
     if (scan == key::kF4) commands.pending = pending::kBalances;
     if (scan == key::kF5) commands.pending = pending::kChangeYear;
@@ -98,10 +100,12 @@ void choose_command(App& app) {
 
 void menu_help_line(App& app) {
   Screen& screen = app.screen;
-  put_text(screen, key_help_row("\"Enter\" = Choose Highlighted Program", "\x18 = Up a Field"), 21, 0);
+  put_text(screen, key_help_row("\"Enter\" = Choose Highlighted Program", "\x18 = Up a Field"), 21,
+           0);
   put_text(screen, key_help_row("                -or-", "\x19 = Down a Field"), 22, 0);
-  put_text(screen, "Press Letter = Program Opposite that Letter     F10 = Return to Top of Main Menu",
-           23, 0);
+  put_text(screen,
+           "Press Letter = Program Opposite that Letter     F10 = Return to Top of Main Menu", 23,
+           0);
 }
 
 void map_global_key(App& app) {

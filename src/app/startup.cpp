@@ -46,10 +46,11 @@ struct Mark {
 };
 
 constexpr Mark kMarks[] = {
-    {'-', 1, kEast | kWest},           {'r', 2, kEast | kSouth},          {'|', 3, kNorth | kSouth},
-    {'>', 4, kNorth | kSouth | kEast}, {'L', 5, kNorth | kEast},          {'7', 6, kWest | kSouth},
-    {'<', 7, kNorth | kSouth | kWest}, {'^', 8, kEast | kWest | kNorth}, {'T', 9, kEast | kWest | kSouth},
-    {'J', 10, kNorth | kWest},
+    {'-', 1, kEast | kWest},           {'r', 2, kEast | kSouth},
+    {'|', 3, kNorth | kSouth},         {'>', 4, kNorth | kSouth | kEast},
+    {'L', 5, kNorth | kEast},          {'7', 6, kWest | kSouth},
+    {'<', 7, kNorth | kSouth | kWest}, {'^', 8, kEast | kWest | kNorth},
+    {'T', 9, kEast | kWest | kSouth},  {'J', 10, kNorth | kWest},
 };
 
 const Mark* mark_of(char code) {
@@ -78,8 +79,8 @@ void trace_letter(const LetterGrid& grid, int left, std::vector<AnimationCell>& 
   auto visit = [&](auto&& self, int row, int col) -> void {
     visited[row][col] = true;
     const Mark* mark = mark_of(letter_cell(grid, row, col));
-    cells.push_back({static_cast<uint8_t>(kNameTop + row), static_cast<uint8_t>(left + col),
-                     mark->glyph});
+    cells.push_back(
+        {static_cast<uint8_t>(kNameTop + row), static_cast<uint8_t>(left + col), mark->glyph});
     for (const auto& step : kSteps) {
       int next_row = row + step.drow;
       int next_col = col + step.dcol;
@@ -230,7 +231,8 @@ MissingYearListChoice missing_year_list_menu(Screen& screen) {
   put_text_centred(screen, "     Terminate the Program     ", 14);
   use_attribute(screen, 0);
   draw_rule(screen, 20);
-  put_text(screen, key_help_row("\"Enter\" = Choose Highlighted Program", "\x18 = Up a Field"), 21, 0);
+  put_text(screen, key_help_row("\"Enter\" = Choose Highlighted Program", "\x18 = Up a Field"), 21,
+           0);
   put_text(screen, key_help_row("", "\x19 = Down a Field"), 22, 0);
   use_attribute(screen, 13);
   int selected = 10;

@@ -5,8 +5,8 @@ namespace morvane {
 
 struct CalendarDate {
   int year = 1993;
-  int month = 1;  // 1-12
-  int day = 1;    // 1-31
+  int month = 1;    // 1-12
+  int day = 1;      // 1-31
   int weekday = 0;  // 0 = Sunday
 };
 

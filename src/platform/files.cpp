@@ -17,12 +17,12 @@ namespace morvane {
 namespace {
 
 bool is_directory(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool path_exists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
 }
 
@@ -63,7 +63,9 @@ bool ends_with_ignoring_case(const std::string& text, const std::string& suffix)
 
 }  // namespace
 
-File::File(File&& other) noexcept { *this = std::move(other); }
+File::File(File&& other) noexcept {
+  *this = std::move(other);
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -77,7 +79,9 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File::~File() { close(); }
+File::~File() {
+  close();
+}
 
 long File::read(void* buffer, std::size_t count) {
   if (fd_ < 0) return -1;
@@ -121,7 +125,7 @@ bool File::write_at(std::int64_t offset, const void* buffer, std::size_t count) 
 }
 
 std::int64_t File::length() const {
-  struct stat info{};
+  struct stat info {};
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
   return info.st_size;
 }
@@ -137,7 +141,7 @@ bool File::commit() {
 }
 
 std::optional<std::time_t> File::modification_time() const {
-  struct stat info{};
+  struct stat info {};
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
   return info.st_mtime;
 }
@@ -148,7 +152,9 @@ bool File::set_modification_time(std::time_t when) {
   return ::futimens(fd_, times) == 0;
 }
 
-bool File::try_lock_exclusive() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+bool File::try_lock_exclusive() {
+  return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+}
 
 bool File::close() {
   if (fd_ < 0) return true;

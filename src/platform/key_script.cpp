@@ -19,10 +19,10 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", false, 13}, {"Esc", false, 27},         {"Bksp", false, 8},   {"Tab", false, 9},
-    {"Space", false, 32}, {"LBrace", false, '{'},     {"Home", true, 71},   {"Up", true, 72},
-    {"PgUp", true, 73},   {"Left", true, 75},         {"Right", true, 77},  {"End", true, 79},
-    {"Down", true, 80},   {"PgDn", true, 81},         {"Ins", true, 82},    {"Del", true, 83},
+    {"Enter", false, 13},      {"Esc", false, 27},     {"Bksp", false, 8},  {"Tab", false, 9},
+    {"Space", false, 32},      {"LBrace", false, '{'}, {"Home", true, 71},  {"Up", true, 72},
+    {"PgUp", true, 73},        {"Left", true, 75},     {"Right", true, 77}, {"End", true, 79},
+    {"Down", true, 80},        {"PgDn", true, 81},     {"Ins", true, 82},   {"Del", true, 83},
     {"Ctrl+Right", true, 116},
 };
 

@@ -72,7 +72,8 @@ bool MemoryPrinter::write(const void* data, std::size_t count) {
 std::unique_ptr<Printer> open_system_printer(const std::string& working_dir,
                                              const char* printer_setting) {
   std::string setting = printer_setting != nullptr ? printer_setting : "";
-  if (!setting.empty() && setting[0] == '|') return std::make_unique<PipePrinter>(setting.substr(1));
+  if (!setting.empty() && setting[0] == '|')
+    return std::make_unique<PipePrinter>(setting.substr(1));
   if (!setting.empty()) return std::make_unique<FilePrinter>(setting);
   return std::make_unique<FilePrinter>(working_dir + "/PRN.TXT");
 }

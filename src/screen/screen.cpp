@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kCells = kRows * kCols;
 
-int cell_index(int row, int col) { return row * kCols + col; }
+int cell_index(int row, int col) {
+  return row * kCols + col;
+}
 
 void write_cell(Screen& screen, int index, uint8_t ch, uint8_t attr) {
   if (index < 0 || index >= kCells) return;
@@ -21,7 +23,9 @@ void write_cell(Screen& screen, int index, uint8_t ch, uint8_t attr) {
   screen.display.cells[index * 2 + 1] = attr;
 }
 
-uint8_t char_at(const Screen& screen, int row, int col) { return screen.display.character(row, col); }
+uint8_t char_at(const Screen& screen, int row, int col) {
+  return screen.display.character(row, col);
+}
 
 // Cell `to` of the field row takes the character and attribute of cell
 // `from`, the attribute forced to include the field bits.
@@ -46,11 +50,14 @@ void use_attribute(Screen& screen, int entry) {
   screen.current_attribute = screen.attributes[entry];
 }
 
-uint8_t attribute_of(const Screen& screen, int entry) { return screen.attributes[entry]; }
+uint8_t attribute_of(const Screen& screen, int entry) {
+  return screen.attributes[entry];
+}
 
 void put_text(Screen& screen, std::string_view text, int row, int col) {
   int index = cell_index(row, col);
-  for (char ch : text) write_cell(screen, index++, static_cast<uint8_t>(ch), screen.current_attribute);
+  for (char ch : text)
+    write_cell(screen, index++, static_cast<uint8_t>(ch), screen.current_attribute);
 }
 
 void put_text_centred(Screen& screen, std::string_view text, int row) {
@@ -113,13 +120,21 @@ void clear_rows_attr(Screen& screen, int top, int bottom, uint8_t attr) {
   }
 }
 
-void clear_screen(Screen& screen) { clear_window(screen, 0, kRows - 1, 0, kCols - 1); }
-void clear_rows(Screen& screen, int top, int bottom) { clear_window(screen, top, bottom, 0, 79); }
-void clear_row_inner(Screen& screen, int row) { clear_window(screen, row, row, 1, 78); }
+void clear_screen(Screen& screen) {
+  clear_window(screen, 0, kRows - 1, 0, kCols - 1);
+}
+void clear_rows(Screen& screen, int top, int bottom) {
+  clear_window(screen, top, bottom, 0, 79);
+}
+void clear_row_inner(Screen& screen, int row) {
+  clear_window(screen, row, row, 1, 78);
+}
 void clear_list_area(Screen& screen, int top, int bottom) {
   clear_window(screen, top, bottom, 15, 65);
 }
-void clear_title_middle(Screen& screen) { clear_window(screen, 0, 0, 20, 58); }
+void clear_title_middle(Screen& screen) {
+  clear_window(screen, 0, 0, 20, 58);
+}
 
 void show_title(Screen& screen, std::string_view text) {
   clear_title_middle(screen);
@@ -152,7 +167,9 @@ void box_message_row(Screen& screen, int row) {
   put_char(screen, glyph::kDoubleBottomRight, row + 1, 79);
 }
 
-void hide_cursor(Screen& screen) { screen.display.cursor_visible = false; }
+void hide_cursor(Screen& screen) {
+  screen.display.cursor_visible = false;
+}
 
 void show_cursor_at(Screen& screen, int row, int col) {
   screen.display.cursor_row = row;
@@ -164,10 +181,16 @@ void show_field_cursor(Screen& screen) {
   show_cursor_at(screen, screen.field.row, screen.field.cursor);
 }
 
-void restore_cursor(Screen& screen) { show_cursor_at(screen, 0, 0); }
+void restore_cursor(Screen& screen) {
+  show_cursor_at(screen, 0, 0);
+}
 
-uint8_t read_key(Screen& screen) { return screen.console.read_key(); }
-bool key_waiting(Screen& screen) { return screen.console.key_waiting(); }
+uint8_t read_key(Screen& screen) {
+  return screen.console.read_key();
+}
+bool key_waiting(Screen& screen) {
+  return screen.console.key_waiting();
+}
 
 uint8_t acknowledge_key(Screen& screen) {
   uint8_t got = read_key(screen);
@@ -175,7 +198,9 @@ uint8_t acknowledge_key(Screen& screen) {
   return got;
 }
 
-bool pause(Screen& screen, int milliseconds) { return screen.console.delay(milliseconds); }
+bool pause(Screen& screen, int milliseconds) {
+  return screen.console.delay(milliseconds);
+}
 
 void set_field(Screen& screen, int row, int first, int last) {
   screen.field.row = static_cast<uint8_t>(row);

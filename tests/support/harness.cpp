@@ -36,7 +36,8 @@ std::vector<uint8_t> read_bytes(const std::filesystem::path& file) {
 void write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 Harness::Harness(std::string_view script, CalendarDate today, Settings settings, bool monochrome)

@@ -85,8 +85,9 @@ Scenario load_scenario(const std::string& path) {
 ScenarioOutcome play_scenario(const Scenario& scenario) {
   Harness h(scenario.keys, scenario.date);
   if (!scenario.fixture.empty()) {
-    std::filesystem::path source = std::filesystem::path(scenario.path).parent_path().parent_path() /
-                                   "fixtures" / scenario.fixture;
+    std::filesystem::path source =
+        std::filesystem::path(scenario.path).parent_path().parent_path() / "fixtures" /
+        scenario.fixture;
     std::filesystem::copy(source, h.dir.path(), std::filesystem::copy_options::recursive);
   }
   if (!scenario.year_list.empty()) {
