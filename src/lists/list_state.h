@@ -16,9 +16,13 @@ struct ListState {
   // Indexed by ListKind, as the three blocks lie in memory.
   std::array<ListImage, 3> images{};
   ListKind current_kind = kPayorPayeeList;
+  // The item of the current list last pointed at (point_at_item).
+  int current_item = 0;
 
   ListImage& current() { return images[current_kind]; }
+  const ListImage& current() const { return images[current_kind]; }
   ListImage& of(ListKind kind) { return images[kind]; }
+  const ListImage& of(ListKind kind) const { return images[kind]; }
 };
 
 }  // namespace morvane
