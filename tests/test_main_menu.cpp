@@ -3,6 +3,7 @@
 #include "app/exit.h"
 #include "app/main_menu.h"
 #include "support/harness.h"
+#include "support/year_data.h"
 
 namespace morvane {
 namespace {
@@ -147,9 +148,7 @@ TEST(MapGlobalKey, SetsThePendingCommand) {
 
 TEST(Program, ExitLeavesTheScreenBlankWithTheCursorAtTheTopLeft) {
   Harness h("x");
-  std::vector<uint8_t> year_list(751, 0);
-  year_list[0] = 34;
-  testing::write_bytes(h.file("MVND"), year_list);
+  testing::write_blank_year(h.dir.path(), 1993, 'C');
   h.console.type("q");
   EXPECT_EQ(h.run(), 1);
   for (int row = 0; row < 25; ++row) EXPECT_EQ(h.row(row), std::string(80, ' '));

@@ -11,20 +11,37 @@ namespace morvane {
 
 inline constexpr int kYearListSize = 751;
 
+// Years the program keeps books for. Byte 0 of the year list is the active
+// year minus kYearIndexBase, read as a signed byte, so 127 is the highest
+// index it can hold.
+inline constexpr int kYearIndexBase = 1959;
+inline constexpr int kFirstYear = 1960;
+inline constexpr int kLastYear = 2086;
+static_assert(kLastYear - kYearIndexBase == 127);
+
 struct YearList {
   std::array<uint8_t, kYearListSize> bytes{};
 };
 
 // The eight files of a year, each the name prefix followed by its letter.
-enum class DataFile { property_list, account_list, payor_payee_list, journal, special, comment, address, breakdown };
+enum class DataFile {
+  property_list,
+  account_list,
+  payor_payee_list,
+  journal,
+  special,
+  comment,
+  address,
+  breakdown
+};
 inline constexpr std::array<char, 8> kDataFileLetters = {'I', 'A', 'P', 'J', 'S', 'C', 'E', 'B'};
 
 inline constexpr int kAddressIndexSize = 251;
 
 // The active year's file names, its open journal files and the next record numbers.
 struct DataFileSet {
-  std::string prefix;      // e.g. D:\MVN\MVN1991
-  std::string directory;   // e.g. D:\MVN when the year lives in a subdirectory, else empty
+  std::string prefix;     // e.g. D:\MVN\MVN1991
+  std::string directory;  // e.g. D:\MVN when the year lives in a subdirectory, else empty
   std::array<std::string, 8> names;  // indexed by DataFile
   File journal;
   File special;
@@ -51,6 +68,9 @@ struct DataFileSet {
 struct YearState {
   YearList year_list;
   DataFileSet files;
+  // The year last confirmed in the chooser (or read at start-up) and its drive code.
+  int active_year = 1993;
+  uint8_t active_drive = 0;
 };
 
 }  // namespace morvane

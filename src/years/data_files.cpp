@@ -1,0 +1,367 @@
+#include "years/data_files.h"
+
+#include <string_view>
+
+#include "app/app.h"
+#include "app/exit.h"
+#include "journal/records.h"
+#include "lists/list_file.h"
+#include "years/year_list.h"
+#include "years/years.h"
+
+namespace morvane {
+namespace {
+
+constexpr std::string_view kYearInUse =
+    "This Year's Data Are In Use by Another Copy of the Program - Press Any Key";
+
+uint32_t records_in(std::int64_t length, int record_size) {
+  return length > 0 ? static_cast<uint32_t>(length / record_size) : 0;
+}
+
+const char* list_title(ListKind kind) {
+  switch (kind) {
+    case kPropertyList:
+      return "Property List File";
+    case kAccountList:
+      return "Account List File";
+    case kPayorPayeeList:
+      break;
+  }
+  return "Payor/Payee List File";
+}
+
+[[noreturn]] void fail_writing(App& app, const std::string& name) {
+  show_message(app.screen, 17, "Error Writing " + name);
+  acknowledge_key(app.screen);
+  end_program(1);
+}
+
+void show_name_line(Screen& screen) {
+  use_attribute(screen, 1);
+  std::string line = "MORVANE";
+  line.resize(kCols, ' ');
+  put_text(screen, line, 0, 0);
+  use_attribute(screen, 0);
+}
+
+bool read_list_file(App& app, ListKind kind) {
+  File file = app.drives.open(list_file_name(app.years.files, kind), OpenMode::read_only);
+  if (!file.is_open()) return false;
+  // A short file is read as far as it goes; the rest keeps its contents.
+  ListImage& image = app.lists.of(kind);
+  file.read(image.data(), image.size());
+  file.close();
+  return true;
+}
+
+void make_blank_list_file(App& app, ListKind kind) {
+  ListImage& image = app.lists.of(kind);
+  make_blank_list(image);
+  const std::string& name = list_file_name(app.years.files, kind);
+  if (!app.drives.replace_file(name, image.data(), image.size())) fail_writing(app, name);
+}
+
+enum class Recovery { terminate, search_again, make_blank, copy_other, change_year };
+
+constexpr int kFirstRecoveryRow = 9;
+constexpr int kLastRecoveryRow = 17;
+
+Recovery list_recovery_menu(Screen& screen, ListKind kind) {
+  const std::string title = list_title(kind);
+  clear_rows(screen, 1, 23);
+  use_attribute(screen, 2);
+  put_text_centred(screen, title + " Not Found on Drive", 6);
+  use_attribute(screen, 13);
+  const std::string choices[] = {"Terminate the Program", "Search Again", "Make Blank " + title,
+                                 "Copy Other " + title, "Change to Another Year"};
+  for (int at = 0; at < 5; ++at) {
+    int row = kFirstRecoveryRow + 2 * at;
+    put_text_centred(screen, choices[at], row);
+    set_attributes(screen, row, 24, 33, attribute_of(screen, 13));
+  }
+  use_attribute(screen, 0);
+  draw_rule(screen, 20);
+  put_text(screen, key_help_row("\"Enter\" = Choose Highlighted Program", "\x18 = Up a Field"), 21,
+           0);
+  put_text(screen, key_help_row("", "\x19 = Down a Field"), 22, 0);
+  int selected = kFirstRecoveryRow;
+  while (true) {
+    set_attributes(screen, selected, 24, 33, kReverseAttribute);
+    uint8_t got = read_key(screen);
+    if (got == key::kEnter) break;
+    if (got != key::kExtended) continue;
+    uint8_t scan = read_key(screen);
+    int moved = selected;
+    if (scan == key::kUp && selected > kFirstRecoveryRow) moved -= 2;
+    if (scan == key::kDown && selected < kLastRecoveryRow) moved += 2;
+    if (moved != selected) {
+      set_attributes(screen, selected, 24, 33, attribute_of(screen, 13));
+      selected = moved;
+    }
+  }
+  return static_cast<Recovery>((selected - kFirstRecoveryRow) / 2);
+}
+
+struct JournalFileKind {
+  DataFile file;
+  const char* missing;
+};
+
+constexpr JournalFileKind kJournalFiles[] = {
+    {DataFile::journal, "Journal File Not Found, Press F7 to Create A Blank One"},
+    {DataFile::special, "Special Payor/Payee File Not Found, Press F7 to Create A Blank One"},
+    {DataFile::comment, "Comment File Not Found, Press F7 to Create A Blank One"},
+    {DataFile::address, "Address File Not Found, Press F7 to Create A Blank One"},
+    {DataFile::breakdown, "Breakdown File Not Found, Press F7 to Create A Blank One"},
+};
+
+File& handle_of(DataFileSet& files, DataFile file) {
+  switch (file) {
+    case DataFile::special:
+      return files.special;
+    case DataFile::comment:
+      return files.comment;
+    case DataFile::address:
+      return files.address;
+    case DataFile::breakdown:
+      return files.breakdown;
+    default:
+      return files.journal;
+  }
+}
+
+bool create_blank_file(App& app, DataFile file) {
+  const std::string& name = app.years.files.name(file);
+  std::vector<uint8_t> contents = blank_journal_file_contents(file);
+  File made = app.drives.open(name, OpenMode::create_truncate);
+  if (!made.is_open()) return false;
+  bool ok = made.write(contents.data(), contents.size()) == static_cast<long>(contents.size());
+  ok = made.commit() && ok;
+  return made.close() && ok;
+}
+
+// Opens one of the journal files; when it is missing, F7 makes it blank and
+// any other key starts the program over.
+File open_or_make_journal_file(App& app, const JournalFileKind& kind) {
+  DataFileSet& files = app.years.files;
+  File file = app.drives.open(files.name(kind.file), OpenMode::read_write);
+  if (file.is_open()) return file;
+  Screen& screen = app.screen;
+  clear_rows(screen, 3, 23);
+  box_message_row(screen, 17);
+  show_message(screen, 17, kind.missing);
+  hide_cursor(screen);
+  bool make = read_key(screen) == key::kExtended && read_key(screen) == key::kF7;
+  if (!make) {
+    close_journal_files(files);
+    start_over();
+  }
+  if (!create_blank_file(app, kind.file)) {
+    // A year without its journal files cannot be worked on.
+    show_message(screen, 17, "Error Writing " + files.name(kind.file));
+    acknowledge_key(screen);
+    close_journal_files(files);
+    start_over();
+  }
+  return app.drives.open(files.name(kind.file), OpenMode::read_write);
+}
+
+void take_in_opened_file(DataFileSet& files, DataFile kind, File& file) {
+  std::int64_t length = file.length();
+  switch (kind) {
+    case DataFile::journal:
+      files.next_journal = next_journal_record(length);
+      break;
+    case DataFile::special:
+      files.next_special = next_special_record(length);
+      break;
+    case DataFile::comment:
+      files.next_comment = next_comment_record(length);
+      break;
+    case DataFile::breakdown:
+      files.next_breakdown = next_breakdown_record(length);
+      break;
+    case DataFile::address:
+      files.address_index.fill(0);
+      if (file.seek(0)) file.read(files.address_index.data(), files.address_index.size());
+      break;
+    default:
+      break;
+  }
+}
+
+// Another copy of the program holds the year. At start-up the key ends the
+// program; after a change of year the user picks another one.
+bool refuse_year_in_use(App& app, YearOpening opening) {
+  Screen& screen = app.screen;
+  close_journal_files(app.years.files);
+  clear_rows(screen, 3, 23);
+  box_message_row(screen, 17);
+  show_message(screen, 17, kYearInUse);
+  hide_cursor(screen);
+  acknowledge_key(screen);
+  if (opening == YearOpening::at_startup) end_program(0);
+  choose_year(app);
+  return false;
+}
+
+bool open_journal_files(App& app, YearOpening opening) {
+  DataFileSet& files = app.years.files;
+  close_journal_files(files);
+  use_attribute(app.screen, 0);
+  for (const auto& kind : kJournalFiles) {
+    File file = open_or_make_journal_file(app, kind);
+    if (kind.file == DataFile::journal) {
+      // Held while the year is active: two copies appending to one journal
+      // would write their transactions over each other's.
+      if (!file.try_lock_exclusive()) {
+        file.close();
+        return refuse_year_in_use(app, opening);
+      }
+      files.locked = true;
+    }
+    take_in_opened_file(files, kind.file, file);
+    handle_of(files, kind.file) = std::move(file);
+  }
+  // The bank chosen for reconciliation is forgotten here once the
+  // reconciliation keeps one, so transaction screens stop offering the return.
+  return true;
+}
+
+}  // namespace
+
+bool is_leap_year(int year) {
+  return year % 4 == 0 || year % 400 == 0;
+}
+
+DataFileNames data_file_names(int year, uint8_t code) {
+  DataFileNames result;
+  std::string drive = std::string(1, drive_letter(code)) + ":\\";
+  if (is_subdirectory_code(code)) {
+    result.directory = drive + "MVN";
+    drive = result.directory + "\\";
+  }
+  result.prefix = drive + "MVN" + std::to_string(year);
+  for (std::size_t at = 0; at < kDataFileLetters.size(); ++at) {
+    result.names[at] = result.prefix + kDataFileLetters[at];
+  }
+  return result;
+}
+
+DataFile list_file_of(ListKind kind) {
+  switch (kind) {
+    case kPropertyList:
+      return DataFile::property_list;
+    case kAccountList:
+      return DataFile::account_list;
+    case kPayorPayeeList:
+      break;
+  }
+  return DataFile::payor_payee_list;
+}
+
+const std::string& list_file_name(const DataFileSet& files, ListKind kind) {
+  return files.name(list_file_of(kind));
+}
+
+uint32_t next_journal_record(std::int64_t length) {
+  return records_in(length, kJournalRecordSize) + 1;
+}
+uint32_t next_special_record(std::int64_t length) {
+  return records_in(length, kSpecialRecordSize) + 1;
+}
+uint32_t next_comment_record(std::int64_t length) {
+  return records_in(length, kCommentRecordSize) + 1;
+}
+uint32_t next_breakdown_record(std::int64_t length) {
+  return records_in(length, kBreakdownRecordSize);
+}
+
+std::vector<uint8_t> blank_journal_file_contents(DataFile file) {
+  switch (file) {
+    case DataFile::special:
+      return std::vector<uint8_t>(kSpecialRecordSize, ' ');
+    case DataFile::comment:
+      return std::vector<uint8_t>(kCommentRecordSize, ' ');
+    case DataFile::address:
+      return std::vector<uint8_t>(kBlankAddressFileSize, 0);
+    case DataFile::breakdown:
+      return std::vector<uint8_t>(kBreakdownRecordSize, ' ');
+    default:
+      return {};
+  }
+}
+
+void build_data_file_names(App& app) {
+  YearState& years = app.years;
+  DataFileSet& files = years.files;
+  files.year = years.active_year;
+  files.leap_year = is_leap_year(files.year);
+  files.year_text = std::to_string(files.year);
+  files.year_two_digits = files.year_text.substr(2, 2);
+  files.bottom_line = "YEAR " + files.year_text;
+  show_bottom_line(app.screen, files.bottom_line);
+  hide_cursor(app.screen);
+  DataFileNames names = data_file_names(files.year, years.active_drive);
+  // The result is not needed: an existing directory is just as good.
+  if (!names.directory.empty()) app.drives.make_directory(names.directory);
+  files.prefix = std::move(names.prefix);
+  files.directory = std::move(names.directory);
+  files.names = std::move(names.names);
+}
+
+bool load_list(App& app, YearOpening opening) {
+  ListKind kind = app.lists.current_kind;
+  while (true) {
+    if (app.commands.pending == kPendingListRetry) app.commands.pending = 0;
+    if (read_list_file(app, kind)) break;
+    Recovery choice = list_recovery_menu(app.screen, kind);
+    use_attribute(app.screen, 0);
+    if (choice == Recovery::terminate) end_program(0);
+    if (choice == Recovery::make_blank) {
+      make_blank_list_file(app, kind);
+      break;
+    }
+    if (choice == Recovery::copy_other) {
+      copy_list_from_other_year(app);
+    } else {
+      app.commands.pending = kPendingListRetry;
+    }
+    if (choice == Recovery::change_year) {
+      choose_year(app);
+      clear_rows(app.screen, 3, 23);
+      return false;
+    }
+    clear_rows(app.screen, 3, 23);
+  }
+  show_name_line(app.screen);
+  show_bottom_line(app.screen, app.years.files.bottom_line);
+  if (kind == kPayorPayeeList) return open_journal_files(app, opening);
+  return true;
+}
+
+void save_list(App& app) {
+  save_list(app, app.lists.current_kind);
+}
+
+void save_list(App& app, ListKind kind) {
+  const std::string& name = list_file_name(app.years.files, kind);
+  const ListImage& image = app.lists.of(kind);
+  // Only an existing list is saved; it is replaced whole, so a failure
+  // part-way leaves the old file intact.
+  if (!app.drives.exists(name) || !app.drives.replace_file(name, image.data(), image.size())) {
+    fail_writing(app, name);
+  }
+}
+
+void close_journal_files(DataFileSet& files) {
+  files.journal.close();
+  files.special.close();
+  files.comment.close();
+  files.address.close();
+  files.breakdown.close();
+  files.locked = false;
+}
+
+}  // namespace morvane

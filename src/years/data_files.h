@@ -1,0 +1,66 @@
+// The active year's data files: their names, the loading and saving of the
+// three lists, and the journal files that stay open while the year is active.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lists/list_state.h"
+#include "years/year_state.h"
+
+namespace morvane {
+
+struct App;
+
+// A list loaded again after a Search Again, Copy Other or Change to Another
+// Year in a list's recovery menu.
+inline constexpr uint8_t kPendingListRetry = 190;
+
+bool is_leap_year(int year);
+
+// Prefix, directory and the eight file names of `year` on drive code `code`.
+struct DataFileNames {
+  std::string prefix;
+  std::string directory;
+  std::array<std::string, 8> names;
+};
+DataFileNames data_file_names(int year, uint8_t code);
+
+// The file of each list kind.
+DataFile list_file_of(ListKind kind);
+const std::string& list_file_name(const DataFileSet& files, ListKind kind);
+
+// Next record numbers from the lengths of the files.
+uint32_t next_journal_record(std::int64_t length);
+uint32_t next_special_record(std::int64_t length);
+uint32_t next_comment_record(std::int64_t length);
+uint32_t next_breakdown_record(std::int64_t length);
+
+// What a journal file holds when the user has it made blank.
+std::vector<uint8_t> blank_journal_file_contents(DataFile file);
+
+// Names, year texts and leap-year flag of the active year; makes the
+// year's MVN directory when it lives in one; shows "YEAR " and the year.
+void build_data_file_names(App& app);
+
+// Loads the list of the current kind, with its recovery menu when the file
+// is missing; the payor/payee list (kind 1) then opens the journal files.
+// False when the user chose another year instead: its data must be opened
+// from the start.
+enum class YearOpening { at_startup, after_change };
+bool load_list(App& app, YearOpening opening);
+
+// Writes the list of the current kind (or of `kind`) back to its file, whole
+// and committed. A list whose file does not exist, or a write that fails,
+// ends the program with status 1 after "Error Writing " and the file name.
+void save_list(App& app);
+void save_list(App& app, ListKind kind);
+
+// Closes the five journal files (and so gives up the year's lock).
+void close_journal_files(DataFileSet& files);
+
+// Stands in for copying a list from another year: asks for the load to be tried again.
+void copy_list_from_other_year(App& app);
+
+}  // namespace morvane

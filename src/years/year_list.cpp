@@ -1,0 +1,98 @@
+#include "years/year_list.h"
+
+#include <algorithm>
+
+#include "screen/screen.h"
+
+namespace morvane {
+
+const std::array<char, 64> kScanCodeLetters = [] {
+  std::array<char, 64> letters{};
+  auto place = [&](int first, const char* row) {
+    for (int at = 0; row[at] != '\0'; ++at) letters[first + at] = row[at];
+  };
+  place(16, "QWERTYUIOP");
+  place(30, "ASDFGHJKL");
+  place(44, "ZXCVBNM");
+  return letters;
+}();
+
+char scan_code_letter(uint8_t code) {
+  return code < kScanCodeLetters.size() ? kScanCodeLetters[code] : 0;
+}
+
+bool is_alt_letter_code(uint8_t code) {
+  return scan_code_letter(code) != 0;
+}
+
+bool is_subdirectory_code(uint8_t code) {
+  return code != kNoDrive && code < kFirstLetterCode;
+}
+
+char drive_letter(uint8_t code) {
+  return is_subdirectory_code(code) ? scan_code_letter(code) : static_cast<char>(code);
+}
+
+std::string drive_designation(uint8_t code) {
+  if (code == kNoDrive) return {};
+  std::string shown(1, drive_letter(code));
+  return is_subdirectory_code(code) ? shown + ":\\MVN\\" : shown + ":";
+}
+
+int active_year_index(const YearList& list) {
+  return static_cast<int8_t>(list.bytes[0]);
+}
+
+int year_of_index(int index) {
+  return index + kYearIndexBase;
+}
+
+int index_of_year(int year) {
+  return year - kYearIndexBase;
+}
+
+bool year_index_in_range(int index) {
+  return index >= index_of_year(kFirstYear) && index <= index_of_year(kLastYear);
+}
+
+uint8_t drive_code_at(const YearList& list, int index) {
+  return year_index_in_range(index) ? list.bytes[index] : kNoDrive;
+}
+
+void keep_active_index_in_range(YearList& list) {
+  int index =
+      std::clamp(active_year_index(list), index_of_year(kFirstYear), index_of_year(kLastYear));
+  list.bytes[0] = static_cast<uint8_t>(index);
+}
+
+ChooserResult apply_chooser_key(YearList& list, uint8_t key, uint8_t scan) {
+  int index = active_year_index(list);
+  int year = year_of_index(index);
+  uint8_t& code = list.bytes[index];
+  if (key == key::kExtended) {
+    if (scan == key::kUp && year > kFirstYear) list.bytes[0] = static_cast<uint8_t>(index - 1);
+    if (scan == key::kDown && year < kLastYear) list.bytes[0] = static_cast<uint8_t>(index + 1);
+    if (scan == key::kF6) code = kNoDrive;
+    if (is_alt_letter_code(scan)) code = scan;
+    return ChooserResult::stay;
+  }
+  if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+  if (key == ' ') code = kNoDrive;
+  if (key >= 'A' && key <= 'Z') code = key;
+  if (key == key::kEnter) return code != kNoDrive ? ChooserResult::chosen : ChooserResult::refused;
+  return ChooserResult::stay;
+}
+
+std::string chooser_year_line(int year, uint8_t code) {
+  std::string line = "Year      - Data Located on Drive -         ";
+  std::string digits = std::to_string(year);
+  line.replace(5, digits.size(), digits);
+  if (code != kNoDrive) {
+    std::string shown =
+        is_subdirectory_code(code) ? drive_designation(code) : drive_designation(code) + "     ";
+    line.replace(36, shown.size(), shown);
+  }
+  return line;
+}
+
+}  // namespace morvane

@@ -1,0 +1,48 @@
+// The year list: which year is active and where each year's data lie. Plain
+// functions over the 751-byte image, shared by the chooser and the data files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "years/year_state.h"
+
+namespace morvane {
+
+// Drive codes 65-90 are drive letters (the year lives in the drive's root);
+// codes below 51 are Alt+letter scan codes (the year lives in the drive's
+// MVN subdirectory); 0 means no drive.
+inline constexpr uint8_t kNoDrive = 0;
+inline constexpr uint8_t kFirstLetterCode = 51;
+
+// Letters of the Alt+letter scan codes, 0 for other codes below 64.
+extern const std::array<char, 64> kScanCodeLetters;
+
+// The letter of a scan code, 0 when it is no Alt+letter code.
+char scan_code_letter(uint8_t code);
+bool is_alt_letter_code(uint8_t code);
+bool is_subdirectory_code(uint8_t code);
+// The drive letter a drive code names ('A'-'Z' for codes of 51 and more).
+char drive_letter(uint8_t code);
+// How the chooser shows a drive code: "D:" or "D:\MVN\", empty for none.
+std::string drive_designation(uint8_t code);
+
+// Byte 0 read as a signed byte; a valid index is 1-127.
+int active_year_index(const YearList& list);
+int year_of_index(int index);
+int index_of_year(int year);
+bool year_index_in_range(int index);
+// The drive code of the year at `index`, 0 outside the years kept.
+uint8_t drive_code_at(const YearList& list, int index);
+// Brings byte 0 into the years kept (a damaged or foreign file may hold anything).
+void keep_active_index_in_range(YearList& list);
+
+// One key in the chooser. `scan` is the scan code when `key` is 0.
+enum class ChooserResult { stay, chosen, refused };
+ChooserResult apply_chooser_key(YearList& list, uint8_t key, uint8_t scan);
+
+// The 44 characters of the chooser's line for `year` with drive code `code`.
+std::string chooser_year_line(int year, uint8_t code);
+
+}  // namespace morvane
