@@ -1,8 +1,43 @@
 // State of the journal: the current transaction and its companions.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "journal/records.h"
+#include "platform/clock.h"
+
 namespace morvane {
 
-struct JournalState {};
+inline constexpr int kSpecialNameLength = kSpecialRecordSize;
+inline constexpr int kCommentLength = kCommentRecordSize;
+
+// The one transaction that the entry, correction, listing and report
+// screens share.
+struct CurrentTransaction {
+  JournalRecord record;
+  std::string special_name;  // at most 40 characters
+  std::string comment;       // at most 70 characters; empty without a comment
+  // Unpacked bank-effect codes of banks 1-3 (index 0-2).
+  std::array<uint8_t, 3> bank_effects{kDisbursement, kNotUsed, kNotUsed};
+  AllocationTable allocation;
+  // Set when the field holds a character above Space.
+  bool special_marked = false;
+  bool comment_marked = false;
+
+  uint8_t& bank_effect(int bank) { return bank_effects[bank - 1]; }
+  uint8_t bank_effect(int bank) const { return bank_effects[bank - 1]; }
+};
+
+struct JournalState {
+  CurrentTransaction current;
+  // Kept for the whole run, across changes of year: prefill and F3.
+  uint8_t last_month = 0;
+  uint8_t last_day = 0;
+  int32_t last_amount = 0;
+  // Today as last asked for the date line, for F7.
+  CalendarDate today;
+};
 
 }  // namespace morvane

@@ -1,0 +1,51 @@
+// The bank balance pass: one sequential read of the journal giving the three
+// current balances and the cleared balance per bank and statement, guarding
+// the balance limit of 9,999,999.99 either way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "balances/balance_state.h"
+
+namespace morvane {
+
+struct App;
+
+inline constexpr int32_t kBalanceUpperLimit = 999'999'999;
+inline constexpr int32_t kBalanceLowerLimit = -999'999'999;
+// Within this bound a balance and an amount cannot pass the limit together.
+inline constexpr int32_t kQuickPassBound = 499'999'999;
+inline constexpr int kBreachRow = 13;
+inline constexpr int kBreachCol = 8;
+
+struct BalanceBreach {
+  uint32_t transaction = 0;  // place in the journal file, deleted records counted
+  int bank = 0;
+  bool upwards = false;
+  bool operator==(const BalanceBreach&) const = default;
+};
+
+// Adds journal record n (its flags, clearing word and amount) to the
+// balances, bank by bank. A breach stops the record at that bank: the banks
+// before it keep the amount, it and the banks after it do not.
+std::optional<BalanceBreach> add_to_bank_balances(BankBalances& balances, uint8_t flags,
+                                                  uint16_t cleared_statements, int32_t amount,
+                                                  uint32_t n);
+// Turns cleared entries 1-14 into running sums.
+void finish_cleared_sums(BankBalances& balances);
+// The whole pass over journal bytes (24-byte records; a trailing part record is ignored).
+BankBalances bank_balances_of(std::span<const uint8_t> journal,
+                              const std::function<void(const BalanceBreach&)>& on_breach);
+
+std::string breach_message(const BalanceBreach& breach, uint8_t currency);
+
+// Reads the active year's journal into app.balances.banks. Each breach is
+// shown on row 13 and waits for a key; it leaves a pending command (the key's
+// global command, else the main menu). The current transaction is untouched.
+void compute_bank_balances(App& app);
+
+}  // namespace morvane

@@ -1,0 +1,52 @@
+// Walking an allocation chain safely: a chain ends at a link that does not
+// rise (a loop or a step back in a damaged file) and at a record that cannot
+// be read, so damaged files can never hang or run out of bounds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "journal/records.h"
+
+namespace morvane {
+
+// read(r) gives breakdown record r, or nothing past the end of the file;
+// visit(r, record) sees each record of the chain in order. Returns the last
+// record number visited (0 for none).
+template <typename Read, typename Visit>
+uint32_t walk_allocation_chain(uint32_t first, Read&& read, Visit&& visit) {
+  uint32_t last = 0;
+  uint32_t r = first;
+  while (r > last) {
+    std::optional<BreakdownRecord> record = read(r);
+    if (!record) break;
+    visit(r, *record);
+    last = r;
+    r = record->next;
+  }
+  return last;
+}
+
+// The whole breakdown file in memory, for passes that follow every chain.
+class BreakdownImage {
+ public:
+  BreakdownImage() = default;
+  explicit BreakdownImage(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+  std::optional<BreakdownRecord> at(uint32_t r) const {
+    std::size_t offset = std::size_t{r} * kBreakdownRecordSize;
+    if (offset + kBreakdownRecordSize > bytes_.size()) return std::nullopt;
+    return decode_breakdown_record(std::span<const uint8_t, kBreakdownRecordSize>(
+        bytes_.data() + offset, kBreakdownRecordSize));
+  }
+  uint32_t record_count() const {
+    return static_cast<uint32_t>(bytes_.size() / kBreakdownRecordSize);
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace morvane

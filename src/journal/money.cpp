@@ -1,0 +1,209 @@
+#include "journal/money.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/app.h"
+#include "screen/screen.h"
+
+namespace morvane {
+namespace {
+
+constexpr int kScannedCells = 11;
+constexpr int kParsedCells = 14;
+
+bool is_enter(uint8_t key) {
+  return key == key::kEnter || key == key::kEnterOnBlank;
+}
+bool is_digit(uint8_t key) {
+  return key >= '0' && key <= '9';
+}
+
+uint64_t magnitude(int32_t cents) {
+  return static_cast<uint64_t>(std::abs(int64_t{cents}));
+}
+
+// The digits of |cents| with a point before the last two and at least one
+// digit before the point.
+std::string plain_digits(int32_t cents) {
+  std::string digits = std::to_string(magnitude(cents));
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  digits.insert(digits.size() - 2, 1, '.');
+  return digits;
+}
+
+// The cells of the current field, at most `limit` of them.
+std::string field_cells(const Screen& screen, int limit) {
+  const TextField& field = screen.field;
+  int count = std::min(limit, field.last - field.first + 1);
+  return text_at(screen, field.row, field.first, count);
+}
+
+int cursor_position(const Screen& screen) {
+  return screen.field.cursor - screen.field.first;
+}
+
+// Reads keys until the amount rules let one through; on Enter returns the
+// parse (nothing when it failed).
+struct FilteredKey {
+  uint8_t key;
+  std::optional<int32_t> amount;
+};
+
+FilteredKey read_amount_key(App& app, bool zero_allowed) {
+  Screen& screen = app.screen;
+  const AmountFieldScan scan = scan_amount_field(field_cells(screen, kScannedCells));
+  while (true) {
+    uint8_t got = read_field_key(screen);
+    switch (amount_key_verdict(scan, cursor_position(screen), got)) {
+      case KeyVerdict::pass:
+      case KeyVerdict::accept:
+        return {got, std::nullopt};
+      case KeyVerdict::refuse:
+        break;
+      case KeyVerdict::enter: {
+        auto amount = parse_amount(field_cells(screen, kParsedCells));
+        if (amount && (zero_allowed || *amount != 0)) {
+          screen.last_key = key::kEnter;
+          return {key::kEnter, amount};
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string format_amount(int32_t cents) {
+  if (cents == 0) return "         0.00";
+  std::string digits = std::to_string(magnitude(cents));
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  // Built from the right: two decimals, the point, then groups of three.
+  std::string text = digits.substr(digits.size() - 2);
+  text.insert(0, 1, '.');
+  std::string whole = digits.substr(0, digits.size() - 2);
+  int in_group = 0;
+  for (auto it = whole.rbegin(); it != whole.rend(); ++it) {
+    if (in_group == 3) {
+      text.insert(0, 1, ',');
+      in_group = 0;
+    }
+    text.insert(0, 1, *it);
+    ++in_group;
+  }
+  if (cents < 0) text.insert(0, 1, '-');
+  if (text.size() > static_cast<std::size_t>(kAmountWidth)) return std::string(kAmountWidth, '*');
+  return std::string(kAmountWidth - text.size(), ' ') + text;
+}
+
+std::string amount_edit_text(int32_t cents) {
+  if (cents == 0) return "";
+  return (cents < 0 ? "-" : "") + plain_digits(cents);
+}
+
+std::optional<int32_t> parse_amount(std::string_view cells) {
+  std::string digits;
+  bool negative = false;
+  bool point = false;
+  int integer_digits = 0;
+  int decimals = 0;
+  const std::size_t count = std::min(cells.size(), static_cast<std::size_t>(kParsedCells));
+  for (std::size_t at = 0; at < count; ++at) {
+    auto ch = static_cast<uint8_t>(cells[at]);
+    if (ch < 32) break;
+    if (ch == ' ') continue;
+    if (ch == '.') {
+      if (point) return std::nullopt;
+      point = true;
+      continue;
+    }
+    if (ch == '-') {
+      if (negative || !digits.empty() || point) return std::nullopt;
+      negative = true;
+      continue;
+    }
+    if (!is_digit(ch)) return std::nullopt;
+    if (point) {
+      ++decimals;
+    } else {
+      ++integer_digits;
+    }
+    digits.push_back(static_cast<char>(ch));
+  }
+  if (integer_digits > kAmountIntegerDigits || decimals > 2) return std::nullopt;
+  int64_t value = 0;
+  for (char digit : digits) value = value * 10 + (digit - '0');
+  for (int scale = decimals; scale < 2; ++scale) value *= 10;
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+AmountFieldScan scan_amount_field(std::string_view cells) {
+  AmountFieldScan scan;
+  const std::size_t count = std::min(cells.size(), static_cast<std::size_t>(kScannedCells));
+  for (std::size_t at = 0; at < count; ++at) {
+    if (cells[at] == '.' && scan.point < 0) scan.point = static_cast<int>(at);
+    if (cells[at] == '-') scan.minus = true;
+  }
+  return scan;
+}
+
+KeyVerdict amount_key_verdict(const AmountFieldScan& scan, int cursor, uint8_t key) {
+  if (key == key::kExtended || key == key::kBackspace || key == key::kEsc) return KeyVerdict::pass;
+  if (is_enter(key)) return KeyVerdict::enter;
+  const bool has_point = scan.point >= 0;
+  // At most two decimals.
+  if (has_point && cursor > scan.point + 2) return KeyVerdict::refuse;
+  // At most seven integer digits: the place after them takes only the point.
+  const int integer_end = scan.minus ? kAmountIntegerDigits + 1 : kAmountIntegerDigits;
+  if ((!has_point || scan.point == integer_end) && cursor == integer_end) {
+    return key == '.' ? KeyVerdict::accept : KeyVerdict::refuse;
+  }
+  // The sign is not typed over.
+  if (scan.minus && cursor == 0) return key == ' ' ? KeyVerdict::accept : KeyVerdict::refuse;
+  if (key == ' ' || is_digit(key)) return KeyVerdict::accept;
+  if (key == '-') return cursor == 0 ? KeyVerdict::accept : KeyVerdict::refuse;
+  if (key == '.')
+    return !has_point || cursor == scan.point ? KeyVerdict::accept : KeyVerdict::refuse;
+  return KeyVerdict::refuse;
+}
+
+uint8_t amount_key_filter(App& app) {
+  FilteredKey got = read_amount_key(app, false);
+  if (got.amount) {
+    app.journal.current.record.amount = *got.amount;
+    app.journal.last_amount = *got.amount;
+  }
+  return got.key;
+}
+
+uint8_t allocation_amount_key_filter(App& app, int property) {
+  FilteredKey got = read_amount_key(app, true);
+  if (got.amount && property >= 1 && property <= kPropertyCount) {
+    app.journal.current.allocation[property].amount = *got.amount;
+  }
+  return got.key;
+}
+
+void show_amount_edit_text(App& app, int32_t cents) {
+  Screen& screen = app.screen;
+  TextField& field = screen.field;
+  const std::string text = amount_edit_text(cents);
+  field_clear(screen, kReverseAttribute);
+  const uint8_t saved = screen.current_attribute;
+  screen.current_attribute = kReverseAttribute;
+  put_text(screen, text, field.row, field.first);
+  screen.current_attribute = saved;
+  field.cursor = field.first;
+  field.end =
+      static_cast<uint8_t>(std::min<int>(field.first + static_cast<int>(text.size()), field.last));
+}
+
+bool repeat_dollar_entry(App& app) {
+  if (app.journal.last_amount == 0) return false;
+  app.journal.current.record.amount = app.journal.last_amount;
+  show_amount_edit_text(app, app.journal.last_amount);
+  return true;
+}
+
+}  // namespace morvane

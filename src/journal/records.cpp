@@ -1,0 +1,128 @@
+#include "journal/records.h"
+
+#include <algorithm>
+
+namespace morvane {
+namespace {
+
+uint16_t get_u16(std::span<const uint8_t> bytes, int at) {
+  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+int32_t get_i32(std::span<const uint8_t> bytes, int at) {
+  uint32_t value = uint32_t{bytes[at]} | (uint32_t{bytes[at + 1]} << 8) |
+                   (uint32_t{bytes[at + 2]} << 16) | (uint32_t{bytes[at + 3]} << 24);
+  return static_cast<int32_t>(value);
+}
+
+void put_u16(std::span<uint8_t> bytes, int at, uint16_t value) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void put_i32(std::span<uint8_t> bytes, int at, int32_t signed_value) {
+  auto value = static_cast<uint32_t>(signed_value);
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+template <std::size_t N>
+std::array<uint8_t, N> padded_text(std::string_view text) {
+  std::array<uint8_t, N> bytes;
+  bytes.fill(' ');
+  for (std::size_t i = 0; i < N && i < text.size(); ++i) {
+    auto ch = static_cast<uint8_t>(text[i]);
+    if (ch < 32) break;
+    bytes[i] = ch;
+  }
+  return bytes;
+}
+
+template <std::size_t N>
+std::string text_up_to_nul(const std::array<uint8_t, N>& bytes) {
+  auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+  return std::string(bytes.begin(), end);
+}
+
+}  // namespace
+
+JournalBytes encode(const JournalRecord& record) {
+  JournalBytes bytes{};
+  bytes[0] = record.flags;
+  bytes[1] = record.reserved_1;
+  put_u16(bytes, 2, record.cleared_statements);
+  put_i32(bytes, 4, record.amount);
+  put_u16(bytes, 8, record.property);
+  bytes[10] = record.month;
+  bytes[11] = record.day;
+  bytes[12] = record.payor_payee;
+  bytes[13] = record.account;
+  std::copy(record.reserved_14.begin(), record.reserved_14.end(), bytes.begin() + 14);
+  put_u16(bytes, 18, record.check_number);
+  put_u16(bytes, 20, record.comment_link);
+  put_u16(bytes, 22, record.special_link);
+  return bytes;
+}
+
+JournalRecord decode_journal_record(std::span<const uint8_t, kJournalRecordSize> bytes) {
+  JournalRecord record;
+  record.flags = bytes[0];
+  record.reserved_1 = bytes[1];
+  record.cleared_statements = get_u16(bytes, 2);
+  record.amount = get_i32(bytes, 4);
+  record.property = get_u16(bytes, 8);
+  record.month = bytes[10];
+  record.day = bytes[11];
+  record.payor_payee = bytes[12];
+  record.account = bytes[13];
+  std::copy(bytes.begin() + 14, bytes.begin() + 18, record.reserved_14.begin());
+  record.check_number = get_u16(bytes, 18);
+  record.comment_link = get_u16(bytes, 20);
+  record.special_link = get_u16(bytes, 22);
+  return record;
+}
+
+BreakdownBytes encode(const BreakdownRecord& record) {
+  BreakdownBytes bytes{};
+  put_u16(bytes, 0, record.next);
+  bytes[2] = record.property;
+  bytes[3] = record.reserved;
+  put_i32(bytes, 4, record.amount);
+  return bytes;
+}
+
+BreakdownRecord decode_breakdown_record(std::span<const uint8_t, kBreakdownRecordSize> bytes) {
+  BreakdownRecord record;
+  record.next = get_u16(bytes, 0);
+  record.property = bytes[2];
+  record.reserved = bytes[3];
+  record.amount = get_i32(bytes, 4);
+  return record;
+}
+
+SpecialPayorPayeeRecord special_record_of(std::string_view name) {
+  return {padded_text<kSpecialRecordSize>(name)};
+}
+
+CommentRecord comment_record_of(std::string_view text) {
+  return {padded_text<kCommentRecordSize>(text)};
+}
+
+std::string text_of(const SpecialPayorPayeeRecord& record) {
+  return text_up_to_nul(record.name);
+}
+std::string text_of(const CommentRecord& record) {
+  return text_up_to_nul(record.text);
+}
+
+int64_t AllocationTable::total() const {
+  int64_t sum = 0;
+  for (int p = 1; p <= kPropertyCount; ++p) sum += entries[p].amount;
+  return sum;
+}
+
+bool AllocationTable::has_records() const {
+  return std::any_of(entries.begin() + 1, entries.end(),
+                     [](const AllocationEntry& entry) { return entry.record > 0; });
+}
+
+}  // namespace morvane

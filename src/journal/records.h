@@ -1,0 +1,128 @@
+// The records of the journal, breakdown, special payor/payee and comment
+// files, each encoded and decoded byte by byte, little-endian.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace morvane {
+
+inline constexpr int kJournalRecordSize = 24;
+inline constexpr int kBreakdownRecordSize = 8;
+inline constexpr int kSpecialRecordSize = 40;
+inline constexpr int kCommentRecordSize = 70;
+
+inline constexpr uint32_t kMaxTransactions = 9999;
+inline constexpr int kPropertyCount = 250;
+// A property field above this names an allocation chain: 250 + its first record.
+inline constexpr int kAllocationBase = 250;
+inline constexpr uint8_t kSpecialPayorPayee = 251;
+// `property` is 16 bits wide and holds 250 + the chain's first record, so no
+// chain record may be numbered above this.
+inline constexpr uint32_t kMaxBreakdownRecord = 65535 - kAllocationBase;
+
+// Bank-effect codes, two bits a bank in `flags`.
+inline constexpr uint8_t kReceipt = 1;
+inline constexpr uint8_t kDisbursement = 2;
+inline constexpr uint8_t kNotUsed = 3;
+inline constexpr uint8_t kDeletedBit = 0x01;
+
+struct JournalRecord {
+  uint8_t flags = 0;
+  uint8_t reserved_1 = 0;
+  uint16_t cleared_statements = 0;
+  int32_t amount = 0;
+  uint16_t property = 0;
+  uint8_t month = 0;
+  uint8_t day = 0;
+  uint8_t payor_payee = 0;
+  uint8_t account = 0;
+  std::array<uint8_t, 4> reserved_14{};
+  uint16_t check_number = 0;
+  uint16_t comment_link = 0;
+  uint16_t special_link = 0;
+
+  bool deleted() const { return (flags & kDeletedBit) != 0; }
+  bool allocated() const { return property > kAllocationBase; }
+  // The first breakdown record of the allocation chain, 0 when not allocated.
+  uint32_t first_breakdown() const { return allocated() ? property - kAllocationBase : 0; }
+  // Bank 1-3.
+  uint8_t bank_effect(int bank) const { return (flags >> (2 * bank)) & 3; }
+  uint8_t cleared_statement(int bank) const {
+    return (cleared_statements >> (4 * (bank - 1))) & 0x0F;
+  }
+  bool operator==(const JournalRecord&) const = default;
+};
+
+struct BreakdownRecord {
+  uint16_t next = 0;
+  uint8_t property = 0;
+  uint8_t reserved = 0;
+  int32_t amount = 0;
+  bool operator==(const BreakdownRecord&) const = default;
+};
+
+// Fixed-width text records: the text space padded, no terminator.
+struct SpecialPayorPayeeRecord {
+  std::array<uint8_t, kSpecialRecordSize> name{};
+  bool operator==(const SpecialPayorPayeeRecord&) const = default;
+};
+
+struct CommentRecord {
+  std::array<uint8_t, kCommentRecordSize> text{};
+  bool operator==(const CommentRecord&) const = default;
+};
+
+using JournalBytes = std::array<uint8_t, kJournalRecordSize>;
+using BreakdownBytes = std::array<uint8_t, kBreakdownRecordSize>;
+
+JournalBytes encode(const JournalRecord& record);
+JournalRecord decode_journal_record(std::span<const uint8_t, kJournalRecordSize> bytes);
+BreakdownBytes encode(const BreakdownRecord& record);
+BreakdownRecord decode_breakdown_record(std::span<const uint8_t, kBreakdownRecordSize> bytes);
+
+// Text records from text: cut at the first character below 32, padded with spaces.
+SpecialPayorPayeeRecord special_record_of(std::string_view name);
+CommentRecord comment_record_of(std::string_view text);
+// Text of a stored record: its bytes up to the first NUL.
+std::string text_of(const SpecialPayorPayeeRecord& record);
+std::string text_of(const CommentRecord& record);
+
+// The in-memory form of one transaction's allocation, indexed by property 1-250.
+struct AllocationEntry {
+  int32_t amount = 0;
+  uint32_t record = 0;  // breakdown record holding the amount, 0 = none yet
+  uint32_t next = 0;    // that record's `next`
+  bool operator==(const AllocationEntry&) const = default;
+};
+
+struct AllocationTable {
+  std::array<AllocationEntry, kPropertyCount + 1> entries{};  // entry 0 unused
+  uint32_t highest = 0;  // highest record number of the chain, 0 before one is written
+
+  AllocationEntry& operator[](int property) { return entries[property]; }
+  const AllocationEntry& operator[](int property) const { return entries[property]; }
+  void clear() { *this = AllocationTable{}; }
+  // The sum of the 250 amounts, wide enough never to overflow.
+  int64_t total() const;
+  bool has_records() const;
+};
+
+// Byte offsets of record n in each file.
+inline int64_t journal_offset(uint32_t n) {
+  return (int64_t{n} - 1) * kJournalRecordSize;
+}
+inline int64_t breakdown_offset(uint32_t n) {
+  return int64_t{n} * kBreakdownRecordSize;
+}
+inline int64_t special_offset(uint32_t n) {
+  return (int64_t{n} - 1) * kSpecialRecordSize;
+}
+inline int64_t comment_offset(uint32_t n) {
+  return (int64_t{n} - 1) * kCommentRecordSize;
+}
+
+}  // namespace morvane

@@ -1,0 +1,390 @@
+#include "journal/storage.h"
+
+#include <algorithm>
+#include <span>
+
+#include "app/app.h"
+#include "app/main_menu.h"
+#include "journal/breakdown_chain.h"
+#include "screen/screen.h"
+
+namespace morvane {
+namespace {
+
+// Reads what there is of `count` bytes at `offset`; the rest of `buffer` is untouched.
+std::size_t read_some(File& file, int64_t offset, void* buffer, std::size_t count) {
+  if (!file.seek(offset)) return 0;
+  long got = file.read(buffer, count);
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+bool write_committed(File& file, int64_t offset, std::span<const uint8_t> bytes) {
+  return file.write_at(offset, bytes.data(), bytes.size()) && commit_file(file);
+}
+
+// A next record number never falls behind a record that has been written.
+void advance_past(uint32_t& next, uint32_t written) {
+  next = std::max(next, written + 1);
+}
+
+void refuse_transaction(App& app, const std::string& message) {
+  show_message(app.screen, kStorageMessageRow, message);
+  acknowledge_key(app.screen);
+  app.commands.pending = pending::kMainMenu;
+}
+
+void report_write_error(App& app, const File& file) {
+  refuse_transaction(app, write_error_message(file.dos_name()));
+}
+
+template <std::size_t N>
+std::string read_text_record(File& file, int64_t offset) {
+  std::array<uint8_t, N> bytes;
+  bytes.fill(' ');
+  read_some(file, offset, bytes.data(), bytes.size());
+  auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+  return std::string(bytes.begin(), end);
+}
+
+// The breakdown records that store_allocation appends, in property order.
+std::vector<int> properties_needing_records(const AllocationTable& table) {
+  std::vector<int> properties;
+  for (int p = 1; p <= kPropertyCount; ++p) {
+    if (table[p].record == 0 && table[p].amount != 0) properties.push_back(p);
+  }
+  return properties;
+}
+
+uint32_t last_chain_record(const AllocationTable& table) {
+  uint32_t last = table.highest;
+  for (int p = 1; p <= kPropertyCount; ++p) last = std::max(last, table[p].record);
+  return last;
+}
+
+enum class StoreResult { stored, full, failed_fresh, failed_linked };
+
+// The old last record of a chain points at the first appended one: in the
+// table when the record holds a property of it, else patched in the file.
+bool link_last_record(File& breakdown, AllocationTable& table, uint32_t old_last,
+                      uint32_t first_new) {
+  for (int p = 1; p <= kPropertyCount; ++p) {
+    if (table[p].record == old_last) {
+      table[p].next = first_new;
+      return true;
+    }
+  }
+  auto last = read_breakdown_record_from(breakdown, old_last);
+  if (!last) return true;
+  last->next = static_cast<uint16_t>(first_new);
+  return breakdown.write_at(breakdown_offset(old_last), encode(*last).data(), kBreakdownRecordSize);
+}
+
+// A new allocation with no share (only a damaged source can give one) still
+// takes its number with an empty record, so that no later chain is given it.
+StoreResult reserve_empty_chain(DataFileSet& files, CurrentTransaction& transaction) {
+  if (!breakdown_numbers_left(files, 1)) return StoreResult::full;
+  const uint32_t r = files.next_breakdown;
+  if (!write_committed(files.breakdown, breakdown_offset(r), encode(BreakdownRecord{}))) {
+    return StoreResult::failed_fresh;
+  }
+  files.next_breakdown = r + 1;
+  transaction.record.property = static_cast<uint16_t>(kAllocationBase + r);
+  transaction.allocation.highest = r;
+  return StoreResult::stored;
+}
+
+// Appends the new records first, as one run linked among itself, and only
+// then rewrites the existing chain, so a failure while appending leaves every
+// existing chain as it was.
+StoreResult store_allocation_records(DataFileSet& files, CurrentTransaction& transaction) {
+  AllocationTable& table = transaction.allocation;
+  const std::vector<int> fresh = properties_needing_records(table);
+  const auto count = static_cast<uint32_t>(fresh.size());
+  if (count > 0 && !breakdown_numbers_left(files, count)) return StoreResult::full;
+
+  const bool chain_exists = table.has_records();
+  const uint32_t old_last = chain_exists ? last_chain_record(table) : 0;
+  const uint32_t first_new = files.next_breakdown;
+  if (!chain_exists && count == 0) return reserve_empty_chain(files, transaction);
+  if (count > 0) {
+    std::vector<uint8_t> run;
+    run.reserve(count * kBreakdownRecordSize);
+    for (uint32_t i = 0; i < count; ++i) {
+      const int p = fresh[i];
+      const uint32_t next = i + 1 < count ? first_new + i + 1 : 0;
+      table[p].record = first_new + i;
+      table[p].next = next;
+      BreakdownBytes bytes = encode(BreakdownRecord{static_cast<uint16_t>(next),
+                                                    static_cast<uint8_t>(p), 0, table[p].amount});
+      run.insert(run.end(), bytes.begin(), bytes.end());
+    }
+    if (!write_committed(files.breakdown, breakdown_offset(first_new), run)) {
+      return StoreResult::failed_fresh;
+    }
+    files.next_breakdown = first_new + count;
+    table.highest = first_new + count - 1;
+    if (!chain_exists)
+      transaction.record.property = static_cast<uint16_t>(kAllocationBase + first_new);
+  }
+
+  if (chain_exists && count > 0 && !link_last_record(files.breakdown, table, old_last, first_new)) {
+    return StoreResult::failed_linked;
+  }
+
+  bool ok = true;
+  for (int p = 1; p <= kPropertyCount && ok; ++p) {
+    const AllocationEntry& entry = table[p];
+    if (entry.record == 0 || entry.record >= first_new) continue;
+    BreakdownBytes bytes = encode(BreakdownRecord{static_cast<uint16_t>(entry.next),
+                                                  static_cast<uint8_t>(p), 0, entry.amount});
+    ok = files.breakdown.write_at(breakdown_offset(entry.record), bytes.data(), bytes.size());
+  }
+  if (ok && chain_exists) ok = commit_file(files.breakdown);
+  if (ok) return StoreResult::stored;
+  return chain_exists && count > 0 ? StoreResult::failed_linked : StoreResult::failed_fresh;
+}
+
+struct NextNumbers {
+  uint32_t journal, special, comment, breakdown;
+};
+
+NextNumbers next_numbers_of(const DataFileSet& files) {
+  return {files.next_journal, files.next_special, files.next_comment, files.next_breakdown};
+}
+
+void restore_next_numbers(DataFileSet& files, const NextNumbers& saved) {
+  files.next_journal = saved.journal;
+  files.next_special = saved.special;
+  files.next_comment = saved.comment;
+  files.next_breakdown = saved.breakdown;
+}
+
+bool write_journal_record(DataFileSet& files, const JournalRecord& record, uint32_t n) {
+  return write_committed(files.journal, journal_offset(n), encode(record));
+}
+
+}  // namespace
+
+std::string write_error_message(const std::string& file_name) {
+  return "Error Writing " + file_name + " - Transaction Not Recorded";
+}
+
+std::optional<JournalRecord> read_journal_record_from(File& journal, uint32_t n) {
+  if (n == 0) return std::nullopt;
+  JournalBytes bytes;
+  if (!journal.read_at(journal_offset(n), bytes.data(), bytes.size())) return std::nullopt;
+  return decode_journal_record(bytes);
+}
+
+std::optional<BreakdownRecord> read_breakdown_record_from(File& breakdown, uint32_t r) {
+  BreakdownBytes bytes;
+  if (!breakdown.read_at(breakdown_offset(r), bytes.data(), bytes.size())) return std::nullopt;
+  return decode_breakdown_record(bytes);
+}
+
+std::vector<uint8_t> read_whole_file(File& file) {
+  int64_t length = file.length();
+  if (length <= 0) return {};
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+  bytes.resize(read_some(file, 0, bytes.data(), bytes.size()));
+  return bytes;
+}
+
+uint32_t journal_record_count(const File& journal) {
+  int64_t length = journal.length();
+  return length > 0 ? static_cast<uint32_t>(length / kJournalRecordSize) : 0;
+}
+
+bool read_journal_record(App& app, uint32_t n) {
+  auto record = read_journal_record_from(app.years.files.journal, n);
+  if (!record) return false;
+  app.journal.current.record = *record;
+  return true;
+}
+
+bool read_transaction(App& app, uint32_t n) {
+  if (!read_journal_record(app, n)) return false;
+  DataFileSet& files = app.years.files;
+  CurrentTransaction& current = app.journal.current;
+  if (current.record.special_link != 0) {
+    current.special_name = read_text_record<kSpecialRecordSize>(
+        files.special, special_offset(current.record.special_link));
+  }
+  if (current.record.comment_link != 0) {
+    current.comment = read_text_record<kCommentRecordSize>(
+        files.comment, comment_offset(current.record.comment_link));
+  } else {
+    current.comment.clear();
+  }
+  return true;
+}
+
+void load_allocation(App& app) {
+  CurrentTransaction& current = app.journal.current;
+  AllocationTable& table = current.allocation;
+  table.clear();
+  File& breakdown = app.years.files.breakdown;
+  AllocationEntry* previous = nullptr;
+  uint32_t last = walk_allocation_chain(
+      current.record.first_breakdown(),
+      [&](uint32_t r) { return read_breakdown_record_from(breakdown, r); },
+      [&](uint32_t r, const BreakdownRecord& record) {
+        previous = nullptr;
+        if (record.property < 1 || record.property > kPropertyCount) return;
+        AllocationEntry& entry = table[record.property];
+        entry = {record.amount, r, record.next};
+        previous = &entry;
+      });
+  // A chain that ended at a broken link is closed there when it is next stored.
+  if (previous != nullptr && previous->record == last) previous->next = 0;
+  table.highest = last;
+}
+
+bool store_allocation(App& app) {
+  if (!app.journal.current.record.allocated()) return true;
+  DataFileSet& files = app.years.files;
+  const uint32_t saved_next = files.next_breakdown;
+  switch (store_allocation_records(files, app.journal.current)) {
+    case StoreResult::stored:
+      return true;
+    case StoreResult::full:
+      refuse_transaction(app, kBreakdownFullMessage);
+      return false;
+    case StoreResult::failed_fresh:
+      files.next_breakdown = saved_next;
+      [[fallthrough]];
+    case StoreResult::failed_linked:
+      report_write_error(app, files.breakdown);
+      return false;
+  }
+  return false;
+}
+
+bool write_transaction(App& app, uint32_t n) {
+  if (n > kMaxTransactions) {
+    refuse_transaction(app, kTransactionLimitMessage);
+    return false;
+  }
+  DataFileSet& files = app.years.files;
+  CurrentTransaction& current = app.journal.current;
+  const NextNumbers saved = next_numbers_of(files);
+  const CurrentTransaction before = current;
+  // An existing chain may now name appended records: their numbers stay taken.
+  bool keep_breakdown_numbers = false;
+  auto fail = [&](const File* file, const char* message) {
+    const uint32_t breakdown_next = files.next_breakdown;
+    restore_next_numbers(files, saved);
+    if (keep_breakdown_numbers) files.next_breakdown = breakdown_next;
+    current = before;
+    if (file != nullptr) {
+      report_write_error(app, *file);
+    } else {
+      refuse_transaction(app, message);
+    }
+    return false;
+  };
+
+  const JournalRecord& record = current.record;
+  // Companions first and the journal record last: until the journal record
+  // is on disk nothing names the new records, so a failure records nothing.
+  if (record.payor_payee == kSpecialPayorPayee && record.special_link != 0) {
+    if (!write_committed(files.special, special_offset(record.special_link),
+                         special_record_of(current.special_name).name)) {
+      return fail(&files.special, nullptr);
+    }
+  }
+  if (record.comment_link != 0) {
+    if (!write_committed(files.comment, comment_offset(record.comment_link),
+                         comment_record_of(current.comment).text)) {
+      return fail(&files.comment, nullptr);
+    }
+  }
+  if (record.allocated()) {
+    switch (store_allocation_records(files, current)) {
+      case StoreResult::stored:
+        break;
+      case StoreResult::full:
+        return fail(nullptr, kBreakdownFullMessage);
+      case StoreResult::failed_linked:
+        keep_breakdown_numbers = true;
+        [[fallthrough]];
+      case StoreResult::failed_fresh:
+        return fail(&files.breakdown, nullptr);
+    }
+  }
+  if (!write_journal_record(files, current.record, n)) {
+    keep_breakdown_numbers =
+        before.allocation.has_records() && files.next_breakdown != saved.breakdown;
+    return fail(&files.journal, nullptr);
+  }
+
+  advance_past(files.next_journal, n);
+  if (record.payor_payee == kSpecialPayorPayee && record.special_link != 0) {
+    advance_past(files.next_special, record.special_link);
+  }
+  if (record.comment_link != 0) advance_past(files.next_comment, record.comment_link);
+  return true;
+}
+
+bool rewrite_journal_record(App& app, uint32_t n) {
+  if (n > kMaxTransactions) {
+    refuse_transaction(app, kTransactionLimitMessage);
+    return false;
+  }
+  DataFileSet& files = app.years.files;
+  if (!write_journal_record(files, app.journal.current.record, n)) {
+    report_write_error(app, files.journal);
+    return false;
+  }
+  advance_past(files.next_journal, n);
+  return true;
+}
+
+void pack_bank_effects(CurrentTransaction& transaction) {
+  uint8_t flags = 0;
+  for (int bank = 1; bank <= 3; ++bank) {
+    flags = static_cast<uint8_t>(flags | ((transaction.bank_effect(bank) & 3) << (2 * bank)));
+  }
+  transaction.record.flags = flags;
+}
+
+void unpack_bank_effects(CurrentTransaction& transaction) {
+  for (int bank = 1; bank <= 3; ++bank)
+    transaction.bank_effect(bank) = transaction.record.bank_effect(bank);
+}
+
+bool commit_file(File& file) {
+  return file.commit();
+}
+
+bool breakdown_numbers_left(const DataFileSet& files, uint32_t count) {
+  return count == 0 || uint64_t{files.next_breakdown} + count - 1 <= kMaxBreakdownRecord;
+}
+
+bool begin_allocation(App& app, int message_row) {
+  JournalRecord& record = app.journal.current.record;
+  if (record.allocated()) return true;
+  const DataFileSet& files = app.years.files;
+  if (!breakdown_numbers_left(files, 1)) {
+    show_message(app.screen, message_row, kBreakdownFullMessage);
+    return false;
+  }
+  record.property = static_cast<uint16_t>(kAllocationBase + files.next_breakdown);
+  app.journal.current.allocation.highest = 0;
+  return true;
+}
+
+int read_field_number(const App& app, int kind) {
+  const Screen& screen = app.screen;
+  const TextField& field = screen.field;
+  const std::string cells = text_at(screen, field.row, field.first, 3);
+  const bool star = cells.find('*') != std::string::npos;
+  const JournalRecord& record = app.journal.current.record;
+  if (star && kind == 5) return record.payor_payee;
+  if (star && kind == 7) {
+    return record.allocated() ? record.property : static_cast<int>(app.years.files.next_breakdown);
+  }
+  return read_number_at(screen, field.row, field.first);
+}
+
+}  // namespace morvane

@@ -1,0 +1,70 @@
+// Moving the current transaction between the year's journal, special
+// payor/payee, comment and breakdown files. Every write is committed, and a
+// write that fails is reported and never counted as recorded.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "journal/journal_state.h"
+#include "journal/records.h"
+#include "platform/files.h"
+
+namespace morvane {
+
+struct App;
+struct DataFileSet;
+
+inline constexpr int kStorageMessageRow = 18;
+inline constexpr char kTransactionLimitMessage[] =
+    "MORVANE Will Not Accept More Than 9,999 Transactions in a Year";
+inline constexpr char kBreakdownFullMessage[] =
+    "Breakdown File Full - No More Allocations This Year";
+std::string write_error_message(const std::string& file_name);
+
+// Low-level record access for passes that scan the files directly.
+std::optional<JournalRecord> read_journal_record_from(File& journal, uint32_t n);
+std::optional<BreakdownRecord> read_breakdown_record_from(File& breakdown, uint32_t r);
+// The whole file, or as much of it as could be read.
+std::vector<uint8_t> read_whole_file(File& file);
+uint32_t journal_record_count(const File& journal);
+
+// Reads journal record n into the current record; false (the record left as
+// it was) when there is no such record.
+bool read_journal_record(App& app, uint32_t n);
+// Reads journal record n and its special name and comment. A link past the
+// end of its file reads as blank.
+bool read_transaction(App& app, uint32_t n);
+// Rebuilds the allocation table from the chain of the current record.
+void load_allocation(App& app);
+
+// Writes the whole current transaction as number n. Refuses a number above
+// 9,999 and an allocation the breakdown file has no numbers left for; a
+// failed write shows "Error Writing ... - Transaction Not Recorded". On any
+// refusal or failure: one key is awaited, the pending command becomes 1, no
+// next record number moves, and false is returned.
+bool write_transaction(App& app, uint32_t n);
+// Writes the current journal record alone (flags as they are, so the deleted
+// bit is kept), with the same failure handling.
+bool rewrite_journal_record(App& app, uint32_t n);
+// Writes the allocation table into the breakdown file.
+bool store_allocation(App& app);
+
+void pack_bank_effects(CurrentTransaction& transaction);
+void unpack_bank_effects(CurrentTransaction& transaction);
+bool commit_file(File& file);
+
+// Chain numbers left: a new allocation needs one at the next breakdown number.
+bool breakdown_numbers_left(const DataFileSet& files, uint32_t count);
+// '*' in the property field: names a new chain at the breakdown file's next
+// number unless the record already has one. Refuses with the full-file
+// message on `message_row` when no number is left.
+bool begin_allocation(App& app, int message_row);
+// The transaction screens' number fields: kind 5 (payor/payee) and kind 7
+// (property) read '*' as the current payor/payee or allocation; other kinds
+// read the plain number.
+int read_field_number(const App& app, int kind);
+
+}  // namespace morvane
