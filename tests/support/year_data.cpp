@@ -23,7 +23,8 @@ std::filesystem::path year_file(const std::filesystem::path& dir, int year, char
 
 void write_blank_year(const std::filesystem::path& dir, int year, char drive,
                       NameCase letter_case) {
-  std::vector<uint8_t> year_list(751, 0);
+  std::vector<uint8_t> year_list = read_bytes(dir / "MVND");
+  year_list.resize(751, 0);
   year_list[0] = static_cast<uint8_t>(year - 1959);
   year_list[year - 1959] = static_cast<uint8_t>(drive);
   write_bytes(dir / "MVND", year_list);

@@ -11,7 +11,8 @@ namespace morvane::testing {
 // An 11000-byte blank list file image.
 std::vector<uint8_t> blank_list_file();
 
-// Writes MVND in `dir` with `year` active on drive letter `drive`, and the
+// Makes `year` active on drive letter `drive` in MVND of `dir` (keeping the
+// drives of other years when MVND is there already), and writes the
 // year's eight blank files in dir/<drive>/ (their names in `letter_case`:
 // "MVN1993I" or "mvn1993i").
 enum class NameCase { upper, lower };

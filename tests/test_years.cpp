@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include "app/exit.h"
+#include "platform/key_script.h"
+#include "support/harness.h"
+#include "support/year_data.h"
+#include "years/data_files.h"
+#include "years/year_list.h"
+
+namespace morvane {
+namespace {
+
+using testing::Harness;
+
+YearList year_list_with(int active_index, std::initializer_list<std::pair<int, int>> codes = {}) {
+  YearList list;
+  list.bytes[0] = static_cast<uint8_t>(active_index);
+  for (auto [index, code] : codes) list.bytes[index] = static_cast<uint8_t>(code);
+  return list;
+}
+
+TEST(YearList, ScanCodeLettersMatchTheKeyboard) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    uint8_t scan = alt_letter_scan_code(letter);
+    EXPECT_EQ(scan_code_letter(scan), letter) << letter;
+    EXPECT_TRUE(is_subdirectory_code(scan)) << letter;
+  }
+  int letters = 0;
+  for (char found : kScanCodeLetters) letters += found != 0;
+  EXPECT_EQ(letters, 26);
+  for (int code : {0, 15, 26, 29, 39, 43, 51, 63, 64, 200}) {
+    EXPECT_EQ(scan_code_letter(static_cast<uint8_t>(code)), 0) << code;
+  }
+}
+
+TEST(YearList, DriveDesignations) {
+  EXPECT_EQ(drive_designation(0), "");
+  EXPECT_EQ(drive_designation('D'), "D:");
+  EXPECT_EQ(drive_designation(32), "D:\\MVN\\");
+  EXPECT_EQ(drive_designation(16), "Q:\\MVN\\");
+  EXPECT_EQ(drive_designation(50), "M:\\MVN\\");
+}
+
+TEST(YearList, ActiveYearIsByteZeroReadAsASignedByte) {
+  EXPECT_EQ(year_of_index(active_year_index(year_list_with(34))), 1993);
+  EXPECT_EQ(year_of_index(active_year_index(year_list_with(127))), 2086);
+  EXPECT_EQ(active_year_index(year_list_with(200)), -56);
+  EXPECT_EQ(drive_code_at(year_list_with(200), -56), 0) << "never read outside the list";
+  EXPECT_EQ(drive_code_at(year_list_with(1, {{1, 'C'}}), 1), 'C');
+  for (auto [byte, kept] : {std::pair{0, 1}, {200, 1}, {128, 1}, {127, 127}, {61, 61}}) {
+    YearList list = year_list_with(byte);
+    keep_active_index_in_range(list);
+    EXPECT_EQ(list.bytes[0], kept) << byte;
+  }
+}
+
+TEST(YearList, ChooserKeys) {
+  struct Case {
+    const char* keys;
+    int start_index;
+    int index;
+    int code;  // of the resulting active index
+    ChooserResult last;
+  } cases[] = {
+      {"D", 32, 32, 68, ChooserResult::stay},
+      {"d", 32, 32, 68, ChooserResult::stay},
+      {"{Alt+D}", 32, 32, 32, ChooserResult::stay},
+      {"D{Enter}", 32, 32, 68, ChooserResult::chosen},
+      {"D ", 32, 32, 0, ChooserResult::stay},
+      {"D{F6}", 32, 32, 0, ChooserResult::stay},
+      {"D {Enter}", 32, 32, 0, ChooserResult::refused},
+      {"{Enter}", 32, 32, 0, ChooserResult::refused},
+      {"D{Down}", 32, 33, 0, ChooserResult::stay},
+      {"{Up}{Up}", 2, 1, 0, ChooserResult::stay},          // stops at 1960
+      {"{Down}{Down}", 126, 127, 0, ChooserResult::stay},  // stops at 2086
+      {"{Down}", 61, 62, 0, ChooserResult::stay},          // 2021 and on are kept too
+      {"1{Esc}{F1}", 32, 32, 0, ChooserResult::stay},
+  };
+  for (const auto& c : cases) {
+    YearList list = year_list_with(c.start_index);
+    auto keys = parse_key_script(c.keys);
+    ChooserResult last = ChooserResult::stay;
+    for (std::size_t at = 0; at < keys.size(); ++at) {
+      uint8_t got = keys[at].byte;
+      uint8_t scan = got == 0 ? keys[++at].byte : 0;
+      last = apply_chooser_key(list, got, scan);
+    }
+    EXPECT_EQ(active_year_index(list), c.index) << c.keys;
+    EXPECT_EQ(list.bytes[c.index], c.code) << c.keys;
+    EXPECT_EQ(last, c.last) << c.keys;
+  }
+}
+
+TEST(YearList, ChooserYearLines) {
+  EXPECT_EQ(chooser_year_line(1991, 0), "Year 1991 - Data Located on Drive -         ");
+  EXPECT_EQ(chooser_year_line(1991, 'D'), "Year 1991 - Data Located on Drive - D:      ");
+  EXPECT_EQ(chooser_year_line(1991, 32), "Year 1991 - Data Located on Drive - D:\\MVN\\ ");
+  EXPECT_EQ(chooser_year_line(2086, 'C').size(), 44u);
+}
+
+TEST(DataFiles, NamesForRootAndSubdirectoryDrives) {
+  DataFileNames root = data_file_names(1991, 68);
+  EXPECT_EQ(root.prefix, "D:\\MVN1991");
+  EXPECT_EQ(root.directory, "");
+  EXPECT_EQ(root.names[static_cast<int>(DataFile::property_list)], "D:\\MVN1991I");
+  DataFileNames sub = data_file_names(1991, 32);
+  EXPECT_EQ(sub.prefix, "D:\\MVN\\MVN1991");
+  EXPECT_EQ(sub.directory, "D:\\MVN");
+  const char* expected[] = {"I", "A", "P", "J", "S", "C", "E", "B"};
+  for (int at = 0; at < 8; ++at)
+    EXPECT_EQ(sub.names[at], std::string("D:\\MVN\\MVN1991") + expected[at]);
+}
+
+TEST(DataFiles, LeapYears) {
+  for (int year : {1960, 1992, 2000, 2024, 2084}) EXPECT_TRUE(is_leap_year(year)) << year;
+  for (int year : {1961, 1991, 1999, 2086}) EXPECT_FALSE(is_leap_year(year)) << year;
+}
+
+TEST(DataFiles, NextRecordNumbersFromFileLengths) {
+  // Fresh files as made blank: journal 0 bytes, special 40, comment 70, breakdown 8.
+  EXPECT_EQ(next_journal_record(0), 1u);
+  EXPECT_EQ(next_special_record(40), 2u);
+  EXPECT_EQ(next_comment_record(70), 2u);
+  EXPECT_EQ(next_breakdown_record(8), 1u);
+  EXPECT_EQ(next_journal_record(24 * 9999), 10000u);
+  EXPECT_EQ(next_journal_record(47), 2u) << "a torn last record is not counted";
+  EXPECT_EQ(next_special_record(0), 1u);
+  EXPECT_EQ(next_breakdown_record(0), 0u);
+  EXPECT_EQ(next_journal_record(-1), 1u);
+}
+
+TEST(DataFiles, BlankJournalFileContents) {
+  EXPECT_TRUE(blank_journal_file_contents(DataFile::journal).empty());
+  EXPECT_EQ(blank_journal_file_contents(DataFile::special), std::vector<uint8_t>(40, ' '));
+  EXPECT_EQ(blank_journal_file_contents(DataFile::comment), std::vector<uint8_t>(70, ' '));
+  EXPECT_EQ(blank_journal_file_contents(DataFile::address), std::vector<uint8_t>(360, 0));
+  EXPECT_EQ(blank_journal_file_contents(DataFile::breakdown), std::vector<uint8_t>(8, ' '));
+}
+
+bool shows(const Harness& h, int row, const std::string& text) {
+  return h.row(row).find(text) != std::string::npos;
+}
+
+// The chooser as the user sees it.
+struct Chooser {
+  Chooser(int active_index, std::initializer_list<std::pair<int, int>> codes, std::string_view keys)
+      : h(keys) {
+    YearList list = year_list_with(active_index, codes);
+    testing::write_bytes(h.file("MVND"),
+                         std::vector<uint8_t>(list.bytes.begin(), list.bytes.end()));
+  }
+  Harness h;
+};
+
+TEST(YearChooser, OpensOnYAndShowsTheYearsAroundTheActiveOne) {
+  Chooser c(32, {{29, 'C'}, {31, 32}, {32, 68}, {35, 44}}, "y");
+  EXPECT_FALSE(c.h.run());
+  Harness& h = c.h;
+  EXPECT_EQ(h.text(0, 29, 22), "CHOOSE ACCOUNTING YEAR");
+  EXPECT_EQ(h.text(24, 32, 17), "YEAR TO BE CHOSEN");
+  EXPECT_EQ(h.text(10, 19, 44), "Year 1991 - Data Located on Drive - D:      ");
+  EXPECT_EQ(h.text(8, 19, 44), "Year 1990 - Data Located on Drive - D:\\MVN\\ ");
+  EXPECT_EQ(h.text(4, 19, 44), "Year 1988 - Data Located on Drive - C:      ");
+  EXPECT_EQ(h.text(16, 19, 44), "Year 1994 - Data Located on Drive - Z:\\MVN\\ ");
+  EXPECT_EQ(h.text(10, 0, 15), "Active Year \x10\x10\x10");
+  EXPECT_EQ(h.text(10, 65, 15), "\x11\x11\x11 Active Year");
+  EXPECT_EQ(h.attribute(10, 18), 0x1F);
+  EXPECT_EQ(h.attribute(10, 62), 0x1F);
+  EXPECT_TRUE(h.console.display().cursor_visible);
+  EXPECT_EQ(h.console.display().cursor_row, 10);
+  EXPECT_EQ(h.console.display().cursor_col, 55);
+}
+
+TEST(YearChooser, ShowsNoYearsBeyondTheFirstAndTheLast) {
+  {
+    Chooser c(1, {}, "y{Up}");
+    EXPECT_FALSE(c.h.run());
+    EXPECT_EQ(c.h.text(10, 24, 4), "1960");
+    EXPECT_EQ(c.h.text(16, 24, 4), "1963");
+    for (int row : {4, 6, 8}) EXPECT_EQ(c.h.text(row, 18, 45), std::string(45, ' ')) << row;
+  }
+  {
+    Chooser c(126, {}, "y{Down}{Down}");
+    EXPECT_FALSE(c.h.run());
+    EXPECT_EQ(c.h.text(10, 24, 4), "2086");
+    EXPECT_EQ(c.h.text(4, 24, 4), "2083");
+    for (int row : {12, 14, 16}) EXPECT_EQ(c.h.text(row, 18, 45), std::string(45, ' ')) << row;
+  }
+}
+
+TEST(YearChooser, RefusesAYearWithoutADriveUntilTheNextKey) {
+  Chooser c(32, {{32, 68}}, "y {Enter}");
+  EXPECT_FALSE(c.h.run());
+  EXPECT_EQ(c.h.text(23, 0, 65),
+            "Cannot Select Year Until Disk Drive is Designated for Year's Data");
+  EXPECT_EQ(c.h.attribute(23, 0), 0x4F);
+  c.h.console.type("{Down}");
+  EXPECT_FALSE(c.h.run());
+  EXPECT_EQ(c.h.row(23), std::string(80, ' '));
+}
+
+TEST(YearChooser, OpensAtOnceWhenTheActiveYearHasNoDrive) {
+  Chooser c(34, {}, "x");
+  EXPECT_FALSE(c.h.run());
+  EXPECT_EQ(c.h.text(10, 24, 4), "1993");
+  EXPECT_EQ(c.h.text(0, 29, 22), "CHOOSE ACCOUNTING YEAR");
+}
+
+TEST(YearChooser, AnActiveIndexOutsideTheYearsOpensTheChooserAtTheFirstYear) {
+  Chooser c(200, {}, "x");
+  EXPECT_FALSE(c.h.run());
+  EXPECT_EQ(c.h.text(10, 24, 4), "1960");
+}
+
+TEST(YearChooser, EnterSavesTheYearListAndGoesOnToTheYear) {
+  Chooser c(32, {}, "yd{Enter}");
+  EXPECT_FALSE(c.h.run());
+  auto bytes = testing::read_bytes(c.h.file("MVND"));
+  ASSERT_EQ(bytes.size(), 751u);
+  EXPECT_EQ(bytes[0], 32);
+  EXPECT_EQ(bytes[32], 68);
+  EXPECT_EQ(c.h.app.years.active_year, 1991);
+  EXPECT_EQ(c.h.app.years.active_drive, 68);
+  EXPECT_TRUE(shows(c.h, 6, "Property List File Not Found on Drive"));
+  EXPECT_TRUE(shows(c.h, 24, "YEAR 1991"));
+}
+
+TEST(YearChooser, ErasingIsKeptOnlyOnceAYearIsConfirmed) {
+  Chooser c(32, {{32, 68}, {33, 'E'}}, "y{F6}{Down}{Enter}");
+  EXPECT_FALSE(c.h.run());
+  auto bytes = testing::read_bytes(c.h.file("MVND"));
+  EXPECT_EQ(bytes[0], 33);
+  EXPECT_EQ(bytes[32], 0);
+  EXPECT_EQ(bytes[33], 'E');
+}
+
+TEST(YearChooser, YearsAfter2020CanBeKept) {
+  // From 2020 (index 61) down to 2026 and designate drive C.
+  Chooser c(61, {}, "y{Down}{Down}{Down}{Down}{Down}{Down}c{Enter}");
+  EXPECT_FALSE(c.h.run());
+  auto bytes = testing::read_bytes(c.h.file("MVND"));
+  EXPECT_EQ(bytes[0], 67);
+  EXPECT_EQ(bytes[67], 'C');
+  EXPECT_EQ(c.h.app.years.files.name(DataFile::property_list), "C:\\MVN2026I");
+}
+
+TEST(YearChooser, AFailedSaveIsReportedAndTheChosenYearGoesOn) {
+  {
+    Chooser c(32, {}, "yd{Enter}");
+    c.h.drives.fail_writes_to("MVND");
+    EXPECT_FALSE(c.h.run());
+    EXPECT_TRUE(shows(c.h, 23, "Error Writing Year File"));
+    EXPECT_EQ(c.h.attribute(23, 40), 0x4F);
+    EXPECT_EQ(c.h.console.beeps(), 1);
+    auto bytes = testing::read_bytes(c.h.file("MVND"));
+    EXPECT_EQ(bytes.size(), 751u);
+    EXPECT_EQ(bytes[32], 0) << "the old year list is left whole";
+  }
+  {
+    Chooser c(32, {}, "yd{Enter}{F1}");
+    c.h.drives.fail_writes_to("MVND");
+    EXPECT_FALSE(c.h.run());
+    EXPECT_TRUE(shows(c.h, 6, "Property List File Not Found on Drive"));
+    EXPECT_EQ(c.h.app.years.active_year, 1991);
+  }
+}
+
+TEST(YearChooser, AltLetterPutsTheYearInTheDrivesMvnDirectory) {
+  Chooser c(32, {}, "y{Alt+D}{Enter}{Down}{Down}{Enter}");  // and Make Blank
+  EXPECT_FALSE(c.h.run());
+  EXPECT_EQ(c.h.app.years.files.name(DataFile::property_list), "D:\\MVN\\MVN1991I");
+  EXPECT_TRUE(std::filesystem::is_directory(c.h.file("D/MVN")));
+  EXPECT_EQ(testing::read_bytes(c.h.file("D/MVN/MVN1991I")), testing::blank_list_file());
+}
+
+}  // namespace
+}  // namespace morvane
