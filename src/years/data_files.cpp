@@ -301,6 +301,7 @@ void build_data_file_names(App& app) {
   files.year_text = std::to_string(files.year);
   files.year_two_digits = files.year_text.substr(2, 2);
   files.bottom_line = "YEAR " + files.year_text;
+  show_name_line(app.screen);  // no title of the chooser stays over a recovery menu
   show_bottom_line(app.screen, files.bottom_line);
   hide_cursor(app.screen);
   DataFileNames names = data_file_names(files.year, years.active_drive);
