@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the real morvane in a detached 80x25 tmux session: start-up screen,
-# the missing year list menu, Make Blank, the main menu and Exit Program.
+# the missing year list menu, Make Blank, the year chooser, the current
+# year's files made blank on drive C, the main menu and Exit Program.
 # Exit 77 (skipped) when tmux is missing.
 set -uo pipefail
 
@@ -49,17 +50,72 @@ wait_for "Search Again"
 keys Down
 sleep 0.2
 keys Enter
+
+# The blank year list makes 1993 active with no drive: the chooser opens.
+# Move to the current year, put it on drive C and make its eight files.
+wait_for "CHOOSE ACCOUNTING YEAR"
+wait_for "Year 1993 - Data Located on Drive -"
+year=$(date +%Y)
+for _ in $(seq 1994 "$year"); do keys Down; done
+wait_for "Year $year - Data Located on Drive -"
+keys c
+wait_for "Year $year - Data Located on Drive - C:"
+keys Enter
+for list in "Property" "Account" "Payor/Payee"; do
+  wait_for "$list List File Not Found on Drive"
+  keys Down
+  sleep 0.1
+  keys Down
+  sleep 0.1
+  keys Enter
+done
+for file in "Journal" "Special Payor/Payee" "Comment" "Address" "Breakdown"; do
+  wait_for "$file File Not Found, Press F7 to Create A Blank One"
+  keys F7
+done
 wait_for "MAIN MENU"
 wait_for "Enter Transaction"
 wait_for "Exit Program"
+wait_for "YEAR $year"
+
+# Size and first bytes (decimal) of each of the year's files in C/.
+check_file() {
+  local letter=$1 size=$2 first=$3
+  local path="$work/C/MVN$year$letter"
+  if [[ ! -f $path ]]; then
+    fail "C/MVN$year$letter not made"
+    return
+  fi
+  local got
+  got=$(stat -c %s "$path")
+  [[ $got -eq $size ]] || fail "C/MVN$year$letter is $got bytes, not $size"
+  got=$(od -An -tu1 -N4 "$path" | xargs)
+  [[ $got == "$first" ]] || fail "C/MVN$year$letter begins '$got', not '$first'"
+}
+for letter in I A P; do check_file "$letter" 11000 "0 1 2 3"; done
+check_file J 0 ""
+check_file S 40 "32 32 32 32"
+check_file C 70 "32 32 32 32"
+check_file E 360 "0 0 0 0"
+check_file B 8 "32 32 32 32"
+for letter in I A P; do
+  # Order bytes 1-250 are 1-250; everything after them is zero in a fresh list.
+  order=$(od -An -tu1 -j250 -N1 "$work/C/MVN$year$letter" | xargs)
+  [[ $order == 250 ]] || fail "C/MVN$year$letter order byte 250 is $order"
+  rest=$(tail -c +252 "$work/C/MVN$year$letter" | tr -d '\0' | wc -c)
+  [[ $rest -eq 0 ]] || fail "C/MVN$year$letter bytes 251 on are not all zero"
+done
 
 if [[ -f "$work/MVND" ]]; then
   size=$(stat -c %s "$work/MVND")
   [[ $size -eq 751 ]] || fail "MVND is $size bytes"
+  index=$((year - 1959))
   first=$(od -An -tu1 -N1 "$work/MVND" | tr -d ' ')
-  [[ $first -eq 34 ]] || fail "MVND byte 0 is $first"
+  [[ $first -eq $index ]] || fail "MVND byte 0 is $first, not $index"
+  drive=$(od -An -tu1 -j"$index" -N1 "$work/MVND" | tr -d ' ')
+  [[ $drive -eq 67 ]] || fail "MVND byte $index is $drive, not 67 (C)"
   rest=$(tail -c 750 "$work/MVND" | tr -d '\0' | wc -c)
-  [[ $rest -eq 0 ]] || fail "MVND bytes 1-750 are not all zero"
+  [[ $rest -eq 1 ]] || fail "MVND holds other drive codes than the one chosen"
 else
   fail "MVND not written"
 fi
