@@ -66,6 +66,7 @@ void keep_active_index_in_range(YearList& list) {
 }
 
 ChooserResult apply_chooser_key(YearList& list, uint8_t key, uint8_t scan) {
+  keep_active_index_in_range(list);
   int index = active_year_index(list);
   int year = year_of_index(index);
   uint8_t& code = list.bytes[index];
