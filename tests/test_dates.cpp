@@ -172,10 +172,8 @@ TEST(TodaysDate, SecondF7EntersTodayOtherKeysAreDropped) {
     bool entered;
     uint8_t pending;
   } cases[] = {
-      {"{F7}", true, pending::kNone},
-      {"x", false, pending::kNone},
-      {"{F1}", false, pending::kNone},
-      {"{F10}", false, pending::kMainMenu},
+      {"{F7}", true, pending::kNone},      {"x", false, pending::kNone},
+      {"{F1}", false, pending::kNone},     {"{F10}", false, pending::kMainMenu},
       {"{F4}", false, pending::kBalances},
   };
   for (const auto& c : cases) {
@@ -190,7 +188,8 @@ TEST(TodaysDate, SecondF7EntersTodayOtherKeysAreDropped) {
   }
   Harness waiting("", {1991, 1, 5, 6});
   waiting.run_step([](App& app) { offer_todays_date(app); });
-  EXPECT_NE(waiting.row(17).find("Today is Saturday, January 5, 1991 - 1/5/1991"), std::string::npos);
+  EXPECT_NE(waiting.row(17).find("Today is Saturday, January 5, 1991 - 1/5/1991"),
+            std::string::npos);
 }
 
 }  // namespace

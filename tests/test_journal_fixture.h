@@ -21,7 +21,9 @@ inline constexpr char kCommentName[] = "D:\\MVN1991C";
 inline constexpr char kAddressName[] = "D:\\MVN1991E";
 inline constexpr char kBreakdownName[] = "D:\\MVN1991B";
 
-inline std::vector<uint8_t> spaces(std::size_t count) { return std::vector<uint8_t>(count, ' '); }
+inline std::vector<uint8_t> spaces(std::size_t count) {
+  return std::vector<uint8_t>(count, ' ');
+}
 
 // The fixture folder beside this file.
 inline std::filesystem::path journal_fixture(const std::string& name) {
@@ -59,9 +61,7 @@ struct YearFiles {
   void put(const char* dos_name, const std::vector<uint8_t>& bytes) {
     testing::write_bytes(path(dos_name), bytes);
   }
-  std::filesystem::path path(const char* dos_name) {
-    return *h.drives.host_path(dos_name);
-  }
+  std::filesystem::path path(const char* dos_name) { return *h.drives.host_path(dos_name); }
   std::vector<uint8_t> bytes(const char* dos_name) { return testing::read_bytes(path(dos_name)); }
 
   // Opens the five files and works out the next record numbers from their sizes.

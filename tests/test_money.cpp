@@ -17,13 +17,22 @@ TEST(FormatAmount, TableAndExtremes) {
     int32_t cents;
     const char* text;
   } cases[] = {
-      {0, "         0.00"},         {5, "         0.05"},        {-5, "        -0.05"},
-      {345, "         3.45"},       {100'000, "     1,000.00"},  {-100'000, "    -1,000.00"},
-      {999'999'999, " 9,999,999.99"}, {-999'999'999, "-9,999,999.99"}, {99'999, "       999.99"},
-      {-99'999, "      -999.99"},   {100'000'000, " 1,000,000.00"}, {10, "         0.10"},
+      {0, "         0.00"},
+      {5, "         0.05"},
+      {-5, "        -0.05"},
+      {345, "         3.45"},
+      {100'000, "     1,000.00"},
+      {-100'000, "    -1,000.00"},
+      {999'999'999, " 9,999,999.99"},
+      {-999'999'999, "-9,999,999.99"},
+      {99'999, "       999.99"},
+      {-99'999, "      -999.99"},
+      {100'000'000, " 1,000,000.00"},
+      {10, "         0.10"},
       {INT32_MAX, "21,474,836.47"},
       // No room for these in 13 characters: shown as asterisks, never cut.
-      {-1'000'000'000, "*************"}, {INT32_MIN, "*************"},
+      {-1'000'000'000, "*************"},
+      {INT32_MIN, "*************"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(format_amount(c.cents), c.text) << c.cents;
@@ -68,7 +77,10 @@ TEST(ParseAmount, Cases) {
   };
   for (const auto& c : cases) EXPECT_EQ(parse_amount(c.cells), c.cents) << '"' << c.cells << '"';
   // The text ends at the first empty cell.
-  EXPECT_EQ(parse_amount(std::string("12\0" "99", 5)), 1200);
+  EXPECT_EQ(parse_amount(std::string("12\0"
+                                     "99",
+                                     5)),
+            1200);
 }
 
 TEST(AmountKeyVerdict, Rules) {
@@ -146,7 +158,8 @@ struct AmountField {
 TEST(AmountKeyFilter, TypingSevenNinesAndTwoDecimals) {
   AmountField field("99999999.999{Enter}");
   EXPECT_TRUE(field.type());
-  EXPECT_EQ(field.cells().substr(0, 10), "9999999.99") << "the eighth digit and third decimal refused";
+  EXPECT_EQ(field.cells().substr(0, 10), "9999999.99")
+      << "the eighth digit and third decimal refused";
   EXPECT_EQ(field.h.app.journal.current.record.amount, 999'999'999);
   EXPECT_EQ(field.h.app.journal.last_amount, 999'999'999);
 }

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/main_menu.h"
+#include "balances/bank_balances.h"
+#include "screen/screen.h"
+#include "test_journal_fixture.h"
+
+namespace morvane {
+namespace {
+
+using testing::journal_bytes;
+using testing::journal_record;
+using testing::YearFiles;
+
+JournalRecord cleared_on(JournalRecord record, int bank1, int bank2 = 0, int bank3 = 0) {
+  record.cleared_statements = static_cast<uint16_t>(bank1 | (bank2 << 4) | (bank3 << 8));
+  return record;
+}
+
+JournalRecord deleted(JournalRecord record) {
+  record.flags |= kDeletedBit;
+  return record;
+}
+
+struct Pass {
+  BankBalances balances;
+  std::vector<BalanceBreach> breaches;
+};
+
+Pass pass_over(const std::vector<JournalRecord>& records) {
+  Pass pass;
+  std::vector<uint8_t> bytes = journal_bytes(records);
+  pass.balances =
+      bank_balances_of(bytes, [&](const BalanceBreach& b) { pass.breaches.push_back(b); });
+  return pass;
+}
+
+TEST(BankBalances, ReceiptsDisbursementsAndTransfers) {
+  Pass pass = pass_over({
+      journal_record(10'000, kReceipt),
+      journal_record(2'500, kDisbursement),
+      journal_record(-100, kReceipt),                  // a negative amount reverses the direction
+      journal_record(1'000, kDisbursement, kReceipt),  // transfer from bank 1 to bank 2
+      deleted(journal_record(999'999, kReceipt)),
+      journal_record(7, kNotUsed, kNotUsed, kReceipt),
+  });
+  EXPECT_TRUE(pass.breaches.empty());
+  EXPECT_EQ(pass.balances.balance(1), 10'000 - 2'500 - 100 - 1'000);
+  EXPECT_EQ(pass.balances.balance(2), 1'000);
+  EXPECT_EQ(pass.balances.balance(3), 7);
+}
+
+TEST(BankBalances, ClearedTableHoldsRunningSumsOfStatementsOneToFourteen) {
+  Pass pass = pass_over({
+      cleared_on(journal_record(100, kReceipt), 1),
+      cleared_on(journal_record(20, kDisbursement), 2),
+      cleared_on(journal_record(5, kReceipt), 14),
+      cleared_on(journal_record(1'000, kReceipt), 15),
+      journal_record(3, kReceipt),
+      cleared_on(journal_record(40, kDisbursement, kReceipt), 2, 3),
+  });
+  const BankBalances& b = pass.balances;
+  EXPECT_EQ(b.cleared_balance(1, 0), 3) << "not cleared";
+  EXPECT_EQ(b.cleared_balance(1, 1), 100);
+  EXPECT_EQ(b.cleared_balance(1, 2), 100 - 20 - 40);
+  EXPECT_EQ(b.cleared_balance(1, 13), 40);
+  EXPECT_EQ(b.cleared_balance(1, 14), 45) << "statement 15 is never part of a sum";
+  EXPECT_EQ(b.cleared_balance(1, 15), 1'000);
+  EXPECT_EQ(b.balance(1), 100 - 20 + 5 + 1'000 + 3 - 40);
+  EXPECT_EQ(b.cleared_balance(2, 2), 0);
+  EXPECT_EQ(b.cleared_balance(2, 3), 40);
+  EXPECT_EQ(b.cleared_balance(2, 14), 40);
+}
+
+TEST(BankBalances, TheLimitItselfIsAcceptedOneCentMoreIsNot) {
+  Pass exact =
+      pass_over({journal_record(500'000'000, kReceipt), journal_record(499'999'999, kReceipt)});
+  EXPECT_TRUE(exact.breaches.empty());
+  EXPECT_EQ(exact.balances.balance(1), 999'999'999);
+
+  Pass over =
+      pass_over({journal_record(500'000'000, kReceipt), journal_record(500'000'000, kReceipt)});
+  EXPECT_EQ(over.breaches, (std::vector<BalanceBreach>{{2, 1, true}}));
+  EXPECT_EQ(over.balances.balance(1), 500'000'000) << "the record is not applied";
+
+  Pass down =
+      pass_over({journal_record(500'000'000, kDisbursement),
+                 journal_record(499'999'999, kDisbursement), journal_record(1, kDisbursement)});
+  EXPECT_EQ(down.breaches, (std::vector<BalanceBreach>{{3, 1, false}}));
+  EXPECT_EQ(down.balances.balance(1), -999'999'999);
+}
+
+TEST(BankBalances, ABankAtZeroIsNeverReported) {
+  Pass pass = pass_over({journal_record(2'000'000'000, kReceipt),
+                         journal_record(-2'000'000'000, kNotUsed, kReceipt)});
+  EXPECT_TRUE(pass.breaches.empty());
+  EXPECT_EQ(pass.balances.balance(1), 2'000'000'000);
+  EXPECT_EQ(pass.balances.balance(2), -2'000'000'000);
+  // A damaged amount that has no positive counterpart must not overflow.
+  Pass extreme =
+      pass_over({journal_record(INT32_MIN, kDisbursement), journal_record(INT32_MIN, kReceipt)});
+  EXPECT_EQ(extreme.breaches.size(), 1u);
+}
+
+TEST(BankBalances, DeletedRecordsCountInTheTransactionNumber) {
+  Pass pass = pass_over({
+      journal_record(999'999'999, kReceipt),
+      deleted(journal_record(5, kReceipt)),
+      deleted(journal_record(5, kReceipt)),
+      journal_record(1, kReceipt),
+  });
+  EXPECT_EQ(pass.breaches, (std::vector<BalanceBreach>{{4, 1, true}}));
+}
+
+TEST(BankBalances, ABreachStopsTheRecordAtThatBankOnly) {
+  // Bank 2 is at its limit: a transfer from bank 1 into bank 2 takes the
+  // money out of bank 1 but never reaches bank 2 or bank 3.
+  Pass pass = pass_over({
+      journal_record(999'999'999, kNotUsed, kReceipt),
+      journal_record(100, kNotUsed, kNotUsed, kReceipt),
+      journal_record(50, kDisbursement, kReceipt, kNotUsed),
+      journal_record(600'000'000, kReceipt),
+      journal_record(600'000'000, kReceipt),
+      journal_record(1, kDisbursement),
+  });
+  EXPECT_EQ(pass.breaches, (std::vector<BalanceBreach>{{3, 2, true}, {5, 1, true}}));
+  EXPECT_EQ(pass.balances.balance(1), -50 + 600'000'000 - 1);
+  EXPECT_EQ(pass.balances.balance(2), 999'999'999);
+  EXPECT_EQ(pass.balances.balance(3), 100);
+}
+
+TEST(BankBalances, ABankTheTransactionDoesNotUseIsNeverReported) {
+  Pass pass = pass_over({
+      journal_record(900'000'000, kNotUsed, kReceipt),
+      journal_record(-500'000'000, kReceipt, kNotUsed),
+  });
+  EXPECT_TRUE(pass.breaches.empty());
+  EXPECT_EQ(pass.balances.balance(1), -500'000'000);
+  EXPECT_EQ(pass.balances.balance(2), 900'000'000);
+}
+
+TEST(BankBalances, BreachMessages) {
+  EXPECT_EQ(breach_message({12, 1, true}, '$'),
+            "After Transaction 12 Bank Account 1 exceeds $9,999,999.00");
+  EXPECT_EQ(breach_message({9999, 3, false}, kPoundSign),
+            "After Transaction 9999 Bank Account 3 is less than \x9C-9,999,999.00");
+}
+
+TEST(ComputeBankBalances, ShowsEachBreachAndLeavesAPendingCommand) {
+  struct Case {
+    const char* keys;
+    uint8_t pending;
+  } cases[] = {
+      {"x", pending::kMainMenu},
+      {"{F4}", pending::kBalances},
+      {"{F5}", pending::kChangeYear},
+      {"{F1}", pending::kMainMenu},
+  };
+  for (const auto& c : cases) {
+    YearFiles f(c.keys);
+    f.put(testing::kJournalName,
+          journal_bytes({journal_record(999'999'999, kReceipt), journal_record(1, kReceipt)}));
+    f.open_files();
+    f.current().record.amount = 4242;
+    compute_bank_balances(f.h.app);
+    EXPECT_EQ(f.h.app.commands.pending, c.pending) << c.keys;
+    EXPECT_EQ(f.h.text(13, 8, 56), "After Transaction 2 Bank Account 1 exceeds $9,999,999.00")
+        << c.keys;
+    EXPECT_EQ(f.h.attribute(13, 8), attribute_of(f.h.app.screen, 1));
+    EXPECT_EQ(f.h.app.balances.banks.balance(1), 999'999'999);
+    EXPECT_EQ(f.current().record.amount, 4242) << "the current transaction is untouched";
+  }
+}
+
+TEST(ComputeBankBalances, WaitsForAKeyAtEveryBreachAndIgnoresATornRecord) {
+  YearFiles f("ab");
+  std::vector<uint8_t> bytes = journal_bytes({
+      journal_record(999'999'999, kReceipt),
+      journal_record(1, kReceipt),
+      journal_record(-999'999'999, kNotUsed, kReceipt),
+      journal_record(-1, kNotUsed, kReceipt),
+  });
+  bytes.resize(bytes.size() + 10, 0xFF);
+  f.put(testing::kJournalName, bytes);
+  f.open_files();
+  compute_bank_balances(f.h.app);
+  EXPECT_EQ(f.h.console.keys_left(), 0u);
+  EXPECT_EQ(f.h.text(13, 8, 62), "After Transaction 4 Bank Account 2 is less than $-9,999,999.00");
+  EXPECT_EQ(f.h.app.balances.banks.balance(2), -999'999'999);
+
+  YearFiles empty;
+  empty.open_files();
+  empty.h.app.balances.banks.current = {1, 2, 3};
+  compute_bank_balances(empty.h.app);
+  EXPECT_EQ(empty.h.app.balances.banks.current, (std::array<int32_t, 3>{0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,506 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/main_menu.h"
+#include "journal/breakdown_chain.h"
+#include "journal/storage.h"
+#include "journal/transaction_names.h"
+#include "lists/list_file.h"
+#include "screen/screen.h"
+#include "test_journal_fixture.h"
+
+namespace morvane {
+namespace {
+
+using testing::journal_bytes;
+using testing::journal_record;
+using testing::YearFiles;
+
+std::vector<uint8_t> text_bytes(const std::string& text, std::size_t width) {
+  std::vector<uint8_t> bytes(width, ' ');
+  std::copy(text.begin(), text.end(), bytes.begin());
+  return bytes;
+}
+
+std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// A new receipt into bank 1 as the entry screen leaves it before recording.
+void begin_receipt(CurrentTransaction& current, int32_t amount) {
+  current = CurrentTransaction{};
+  current.record = journal_record(amount, kReceipt);
+  current.bank_effects = {kReceipt, kNotUsed, kNotUsed};
+  pack_bank_effects(current);
+}
+
+// The chain of journal record n as (record number, property, amount), read from disk.
+struct Link {
+  uint32_t record;
+  int property;
+  int32_t amount;
+  bool operator==(const Link&) const = default;
+};
+std::vector<Link> chain_on_disk(YearFiles& f, uint32_t n) {
+  auto record = read_journal_record_from(f.files().journal, n);
+  std::vector<Link> links;
+  if (!record) return links;
+  walk_allocation_chain(
+      record->first_breakdown(),
+      [&](uint32_t r) { return read_breakdown_record_from(f.files().breakdown, r); },
+      [&](uint32_t r, const BreakdownRecord& b) {
+        links.push_back({r, b.property, b.amount});
+      });
+  return links;
+}
+
+TEST(JournalStorage, FirstTransactionWithSpecialNameAndComment) {
+  YearFiles f;
+  f.open_files();
+  EXPECT_EQ(f.files().next_journal, 1u);
+  EXPECT_EQ(f.files().next_special, 2u);
+  EXPECT_EQ(f.files().next_comment, 2u);
+  EXPECT_EQ(f.files().next_breakdown, 1u);
+
+  CurrentTransaction& current = f.current();
+  begin_receipt(current, 12345);
+  current.record.payor_payee = kSpecialPayorPayee;
+  current.record.special_link = 2;
+  current.special_name = "ACME ROOFING";
+  current.record.comment_link = 2;
+  current.comment = "MAY RENT";
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+
+  EXPECT_EQ(f.bytes(testing::kJournalName), journal_bytes({current.record}));
+  EXPECT_EQ(f.bytes(testing::kSpecialName),
+            concat({testing::spaces(40), text_bytes("ACME ROOFING", 40)}));
+  EXPECT_EQ(f.bytes(testing::kCommentName),
+            concat({testing::spaces(70), text_bytes("MAY RENT", 70)}));
+  EXPECT_EQ(f.files().next_journal, 2u);
+  EXPECT_EQ(f.files().next_special, 3u);
+  EXPECT_EQ(f.files().next_comment, 3u);
+
+  CurrentTransaction& read = f.current();
+  read = CurrentTransaction{};
+  ASSERT_TRUE(read_transaction(f.h.app, 1));
+  EXPECT_EQ(read.special_name, "ACME ROOFING" + std::string(28, ' '));
+  EXPECT_EQ(read.comment, "MAY RENT" + std::string(62, ' '));
+  unpack_bank_effects(read);
+  EXPECT_EQ(read.bank_effects, (std::array<uint8_t, 3>{kReceipt, kNotUsed, kNotUsed}));
+}
+
+TEST(JournalStorage, TransactionNineThousandNineHundredNinetyNineIsTheLast) {
+  YearFiles f("x");
+  f.open_files();
+  f.files().next_journal = 9999;
+  begin_receipt(f.current(), 100);
+  ASSERT_TRUE(write_transaction(f.h.app, 9999));
+  EXPECT_EQ(f.files().next_journal, 10000u);
+  EXPECT_EQ(std::filesystem::file_size(f.path(testing::kJournalName)), 9999u * 24);
+  EXPECT_EQ(f.h.app.commands.pending, pending::kNone);
+
+  EXPECT_FALSE(write_transaction(f.h.app, 10000));
+  EXPECT_EQ(f.h.text(18, 9, 62), kTransactionLimitMessage);
+  EXPECT_EQ(f.h.console.keys_left(), 0u) << "one key acknowledges it";
+  EXPECT_EQ(f.h.app.commands.pending, pending::kMainMenu);
+  EXPECT_EQ(f.files().next_journal, 10000u);
+  EXPECT_EQ(std::filesystem::file_size(f.path(testing::kJournalName)), 9999u * 24);
+}
+
+TEST(JournalStorage, CommentLinksAndBlankComments) {
+  YearFiles f;
+  f.open_files();
+  begin_receipt(f.current(), 100);
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  EXPECT_EQ(f.bytes(testing::kCommentName).size(), 70u) << "no comment, no record";
+  EXPECT_EQ(f.files().next_comment, 2u);
+
+  f.current().record.comment_link = 2;
+  f.current().comment = "FIRST";
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  f.current().comment = "";
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  EXPECT_EQ(f.bytes(testing::kCommentName), testing::spaces(140)) << "blanked in place";
+  EXPECT_EQ(f.files().next_comment, 3u);
+
+  f.current().comment = "STALE";
+  f.current().record.comment_link = 0;
+  ASSERT_TRUE(read_transaction(f.h.app, 1));
+  EXPECT_EQ(f.current().comment, std::string(70, ' '));
+}
+
+TEST(JournalStorage, ReadingLeavesTheSpecialNameWithoutALink) {
+  YearFiles f;
+  f.open_files();
+  begin_receipt(f.current(), 100);
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  f.current().special_name = "KEPT";
+  f.current().comment = "GONE";
+  ASSERT_TRUE(read_transaction(f.h.app, 1));
+  EXPECT_EQ(f.current().special_name, "KEPT");
+  EXPECT_EQ(f.current().comment, "");
+  EXPECT_FALSE(read_transaction(f.h.app, 2)) << "no such transaction";
+  EXPECT_FALSE(read_journal_record(f.h.app, 0));
+}
+
+TEST(JournalStorage, DeletedBitKeptByRewriteAndClearedByAFullWrite) {
+  YearFiles f;
+  f.open_files();
+  begin_receipt(f.current(), 100);
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  f.current().record.flags |= kDeletedBit;
+  f.current().record.check_number = 101;
+  ASSERT_TRUE(rewrite_journal_record(f.h.app, 1));
+  EXPECT_EQ(f.bytes(testing::kJournalName)[0] & kDeletedBit, kDeletedBit);
+  EXPECT_EQ(f.files().next_journal, 2u);
+
+  ASSERT_TRUE(read_journal_record(f.h.app, 1));
+  EXPECT_TRUE(f.current().record.deleted());
+  unpack_bank_effects(f.current());
+  pack_bank_effects(f.current());
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  EXPECT_EQ(f.bytes(testing::kJournalName)[0], 0xF4);
+}
+
+TEST(JournalStorage, BankEffectsPackIntoFlags) {
+  CurrentTransaction t;
+  t.record.flags = 0xFF;
+  t.bank_effects = {kDisbursement, kReceipt, kNotUsed};
+  pack_bank_effects(t);
+  EXPECT_EQ(t.record.flags, 0b11'01'10'00);
+  t.bank_effects = {};
+  unpack_bank_effects(t);
+  EXPECT_EQ(t.bank_effects, (std::array<uint8_t, 3>{kDisbursement, kReceipt, kNotUsed}));
+}
+
+TEST(JournalAllocation, NewChainIsWrittenAndLoadsBack) {
+  YearFiles f;
+  f.open_files();
+  begin_receipt(f.current(), 300);
+  ASSERT_TRUE(begin_allocation(f.h.app, 17));
+  EXPECT_EQ(f.current().record.property, 251);
+  f.current().allocation[3].amount = 100;
+  f.current().allocation[7].amount = 200;
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  EXPECT_EQ(f.bytes(testing::kBreakdownName),
+            concat({testing::spaces(8),
+                    {0x02, 0x00, 0x03, 0x00, 0x64, 0x00, 0x00, 0x00},
+                    {0x00, 0x00, 0x07, 0x00, 0xC8, 0x00, 0x00, 0x00}}));
+  EXPECT_EQ(f.files().next_breakdown, 3u);
+
+  AllocationTable stored = f.current().allocation;
+  f.current().allocation.clear();
+  load_allocation(f.h.app);
+  EXPECT_EQ(f.current().allocation.entries, stored.entries);
+  EXPECT_EQ(f.current().allocation.highest, 2u);
+  EXPECT_EQ(f.current().allocation[3], (AllocationEntry{100, 1, 2}));
+  EXPECT_EQ(f.current().allocation[7], (AllocationEntry{200, 2, 0}));
+}
+
+TEST(JournalAllocation, CorrectionAppendsWithRisingNumbersAndRewritesZeroShares) {
+  YearFiles f;
+  f.open_files();
+  begin_receipt(f.current(), 300);
+  ASSERT_TRUE(begin_allocation(f.h.app, 17));
+  f.current().allocation[3].amount = 100;
+  f.current().allocation[7].amount = 200;
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  // Another transaction's chain lies between.
+  begin_receipt(f.current(), 50);
+  ASSERT_TRUE(begin_allocation(f.h.app, 17));
+  f.current().allocation[1].amount = 50;
+  ASSERT_TRUE(write_transaction(f.h.app, 2));
+
+  ASSERT_TRUE(read_transaction(f.h.app, 1));
+  load_allocation(f.h.app);
+  AllocationTable& table = f.current().allocation;
+  table[7].amount = 0;
+  table[3].amount = 90;
+  table[2].amount = 150;
+  table[9].amount = 60;
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  EXPECT_EQ(chain_on_disk(f, 1),
+            (std::vector<Link>{{1, 3, 90}, {2, 7, 0}, {4, 2, 150}, {5, 9, 60}}));
+  EXPECT_EQ(chain_on_disk(f, 2), (std::vector<Link>{{3, 1, 50}}));
+  EXPECT_EQ(f.current().record.property, 251) << "the link never changes";
+  EXPECT_EQ(f.files().next_breakdown, 6u);
+  EXPECT_EQ(table.highest, 5u);
+  EXPECT_EQ(table[7], (AllocationEntry{0, 2, 4}));
+}
+
+TEST(JournalAllocation, StarInTheNumberFields) {
+  YearFiles f;
+  f.open_files();
+  App& app = f.h.app;
+  set_field(app.screen, 11, 13, 15);
+  put_text(app.screen, "*  ", 11, 13);
+  EXPECT_EQ(read_field_number(app, 7), 1) << "the breakdown file's next number";
+  f.current().record.property = 260;
+  EXPECT_EQ(read_field_number(app, 7), 260);
+  EXPECT_EQ(read_field_number(app, 8), 0);
+  f.current().record.payor_payee = 251;
+  EXPECT_EQ(read_field_number(app, 5), 251);
+  put_text(app.screen, " 42", 11, 13);
+  EXPECT_EQ(read_field_number(app, 7), 42);
+  EXPECT_EQ(read_field_number(app, 5), 42);
+}
+
+// Writes fail on one file: nothing counts as recorded.
+TEST(JournalWriteFaults, ShowTheFileAndRecordNothing) {
+  for (const char* failing : {testing::kJournalName, testing::kSpecialName, testing::kCommentName,
+                              testing::kBreakdownName}) {
+    YearFiles f("x");
+    f.h.drives.fail_writes_to(failing);
+    f.open_files();
+    CurrentTransaction& current = f.current();
+    begin_receipt(current, 300);
+    current.record.payor_payee = kSpecialPayorPayee;
+    current.record.special_link = 2;
+    current.special_name = "ACME";
+    current.record.comment_link = 2;
+    current.comment = "NOTE";
+    ASSERT_TRUE(begin_allocation(f.h.app, 17));
+    current.allocation[4].amount = 300;
+    const CurrentTransaction before = current;
+
+    EXPECT_FALSE(write_transaction(f.h.app, 1)) << failing;
+    EXPECT_EQ(f.h.text(18, 14, 52),
+              std::string("Error Writing ") + failing + " - Transaction Not Recorded")
+        << failing;
+    EXPECT_EQ(f.h.console.keys_left(), 0u);
+    EXPECT_EQ(f.h.app.commands.pending, pending::kMainMenu);
+    EXPECT_EQ(f.files().next_journal, 1u) << failing;
+    EXPECT_EQ(f.files().next_special, 2u) << failing;
+    EXPECT_EQ(f.files().next_comment, 2u) << failing;
+    EXPECT_EQ(f.files().next_breakdown, 1u) << failing;
+    EXPECT_EQ(f.bytes(testing::kJournalName).size(), 0u) << failing;
+    EXPECT_EQ(current.allocation.entries, before.allocation.entries) << failing;
+
+    // Once the file writes again the same numbers are given and recorded.
+    f.h.drives.clear_write_faults();
+    f.files().journal = f.h.drives.open(testing::kJournalName, OpenMode::read_write);
+    f.files().special = f.h.drives.open(testing::kSpecialName, OpenMode::read_write);
+    f.files().comment = f.h.drives.open(testing::kCommentName, OpenMode::read_write);
+    f.files().breakdown = f.h.drives.open(testing::kBreakdownName, OpenMode::read_write);
+    f.h.app.commands.pending = pending::kNone;
+    ASSERT_TRUE(write_transaction(f.h.app, 1)) << failing;
+    EXPECT_EQ(f.bytes(testing::kSpecialName),
+              concat({testing::spaces(40), text_bytes("ACME", 40)}));
+    EXPECT_EQ(chain_on_disk(f, 1), (std::vector<Link>{{1, 4, 300}}));
+    EXPECT_EQ(f.files().next_breakdown, 2u);
+  }
+}
+
+TEST(JournalWriteFaults, RewriteOfTheJournalRecord) {
+  YearFiles f("x");
+  f.put(testing::kJournalName, journal_bytes({journal_record(100, kReceipt)}));
+  f.h.drives.fail_writes_to("1991J");
+  f.open_files();
+  ASSERT_TRUE(read_journal_record(f.h.app, 1));
+  f.current().record.flags |= kDeletedBit;
+  EXPECT_FALSE(rewrite_journal_record(f.h.app, 1));
+  EXPECT_EQ(f.h.text(18, 14, 52),
+            std::string("Error Writing D:\\MVN1991J - Transaction Not Recorded"));
+  EXPECT_EQ(f.h.app.commands.pending, pending::kMainMenu);
+  EXPECT_EQ(f.bytes(testing::kJournalName), journal_bytes({journal_record(100, kReceipt)}));
+}
+
+// A breakdown file whose records reach the highest number a chain may use:
+// transaction 1 is allocated over records 65284 and 65285.
+struct FullBreakdownFile : YearFiles {
+  explicit FullBreakdownFile(uint32_t records = kMaxBreakdownRecord) : YearFiles("x") {
+    std::vector<uint8_t> breakdown((records + 1) * kBreakdownRecordSize, 0);
+    auto put_record = [&](uint32_t r, const BreakdownRecord& record) {
+      auto bytes = encode(record);
+      std::copy(bytes.begin(), bytes.end(), breakdown.begin() + r * kBreakdownRecordSize);
+    };
+    put_record(records - 1, {static_cast<uint16_t>(records), 1, 0, 70});
+    put_record(records, {0, 2, 0, 30});
+    put(testing::kBreakdownName, breakdown);
+    JournalRecord allocated = journal_record(100, kReceipt);
+    allocated.property = static_cast<uint16_t>(kAllocationBase + records - 1);
+    put(testing::kJournalName, journal_bytes({allocated}));
+    open_files();
+    original_breakdown = bytes(testing::kBreakdownName);
+    original_journal = bytes(testing::kJournalName);
+  }
+  void expect_untouched() {
+    EXPECT_EQ(bytes(testing::kBreakdownName), original_breakdown);
+    EXPECT_EQ(bytes(testing::kJournalName), original_journal);
+  }
+  std::vector<uint8_t> original_breakdown;
+  std::vector<uint8_t> original_journal;
+};
+
+TEST(BreakdownFileFull, NoNewAllocationIsGivenANumber) {
+  FullBreakdownFile f;
+  EXPECT_EQ(f.files().next_breakdown, 65286u);
+  begin_receipt(f.current(), 100);
+  EXPECT_FALSE(begin_allocation(f.h.app, 17));
+  EXPECT_EQ(f.h.text(17, 15, 51), kBreakdownFullMessage);
+  EXPECT_EQ(f.current().record.property, 0) << "no number that would wrap to 0";
+
+  // A transaction that names a chain anyway is refused whole.
+  f.current().record.property = 65535;
+  f.current().allocation[5].amount = 100;
+  EXPECT_FALSE(write_transaction(f.h.app, 2));
+  EXPECT_EQ(f.h.text(18, 15, 51), kBreakdownFullMessage);
+  EXPECT_EQ(f.h.app.commands.pending, pending::kMainMenu);
+  EXPECT_EQ(f.files().next_journal, 2u);
+  EXPECT_EQ(f.files().next_breakdown, 65286u);
+  f.expect_untouched();
+}
+
+TEST(BreakdownFileFull, CorrectionsKeepTheirChainAndMayChangeAmounts) {
+  FullBreakdownFile f;
+  ASSERT_TRUE(read_transaction(f.h.app, 1));
+  load_allocation(f.h.app);
+  f.current().allocation[3].amount = 10;
+  f.current().allocation[1].amount = 60;
+  EXPECT_FALSE(write_transaction(f.h.app, 1));
+  EXPECT_EQ(f.h.text(18, 15, 51), kBreakdownFullMessage);
+  f.expect_untouched();
+
+  f.h.console.type("x");
+  f.h.app.commands.pending = pending::kNone;
+  ASSERT_TRUE(read_transaction(f.h.app, 1));
+  load_allocation(f.h.app);
+  f.current().allocation[1].amount = 60;
+  f.current().allocation[2].amount = 40;
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  EXPECT_EQ(chain_on_disk(f, 1), (std::vector<Link>{{65284, 1, 60}, {65285, 2, 40}}));
+}
+
+TEST(BreakdownFileFull, TheLastNumberIsStillGiven) {
+  FullBreakdownFile f(kMaxBreakdownRecord - 1);
+  EXPECT_EQ(f.files().next_breakdown, 65285u);
+  begin_receipt(f.current(), 100);
+  ASSERT_TRUE(begin_allocation(f.h.app, 17));
+  EXPECT_EQ(f.current().record.property, 65535);
+  f.current().allocation[8].amount = 60;
+  f.current().allocation[9].amount = 40;
+  EXPECT_FALSE(write_transaction(f.h.app, 2)) << "two records do not fit";
+  f.expect_untouched();
+
+  f.h.console.type("x");
+  f.current().allocation[9].amount = 0;
+  f.current().allocation[8].amount = 100;
+  ASSERT_TRUE(write_transaction(f.h.app, 2));
+  EXPECT_EQ(chain_on_disk(f, 2), (std::vector<Link>{{65285, 8, 100}}));
+  EXPECT_EQ(chain_on_disk(f, 1), (std::vector<Link>{{65283, 1, 70}, {65284, 2, 30}}));
+  EXPECT_EQ(f.files().next_breakdown, 65286u);
+}
+
+// The damaged fixture: chains that loop, step back, run past the end, name
+// no property; records whose numbers name no list entry.
+struct DamagedYear : YearFiles {
+  DamagedYear() {
+    for (const char* name : {testing::kJournalName, testing::kSpecialName, testing::kCommentName,
+                             testing::kBreakdownName}) {
+      std::string file = name;
+      put(name, testing::read_hex_fixture(
+                    testing::journal_fixture("journal_damaged/" + file.substr(3) + ".hex")));
+    }
+    open_files();
+  }
+  AllocationTable loaded(uint32_t n) {
+    EXPECT_TRUE(read_transaction(h.app, n));
+    load_allocation(h.app);
+    return current().allocation;
+  }
+};
+
+TEST(DamagedFiles, ChainsEndWhereTheirLinksStopRising) {
+  DamagedYear f;
+  AllocationTable looped = f.loaded(1);
+  EXPECT_EQ(looped[3], (AllocationEntry{100, 1, 2}));
+  EXPECT_EQ(looped[7], (AllocationEntry{200, 2, 0})) << "the step back is cut off";
+  EXPECT_EQ(looped.highest, 2u);
+  EXPECT_EQ(looped.total(), 300);
+
+  AllocationTable itself = f.loaded(2);
+  EXPECT_EQ(itself[4], (AllocationEntry{300, 3, 0}));
+  EXPECT_EQ(itself.total(), 300);
+
+  AllocationTable past_end = f.loaded(3);
+  EXPECT_EQ(past_end.total(), 0);
+  EXPECT_FALSE(past_end.has_records());
+  EXPECT_EQ(past_end.highest, 0u);
+
+  AllocationTable dangling = f.loaded(4);
+  EXPECT_EQ(dangling[5], (AllocationEntry{400, 4, 0}));
+  EXPECT_EQ(dangling.highest, 4u);
+
+  AllocationTable no_property = f.loaded(5);
+  EXPECT_EQ(no_property[9], (AllocationEntry{2, 6, 0})) << "the walk goes on past property 255";
+  EXPECT_EQ(no_property.total(), 2);
+  EXPECT_EQ(no_property.highest, 6u);
+}
+
+TEST(DamagedFiles, StoringADamagedChainClosesIt) {
+  DamagedYear f;
+  f.loaded(1);
+  f.current().allocation[12].amount = 5;
+  f.current().record.amount = 305;
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  EXPECT_EQ(chain_on_disk(f, 1), (std::vector<Link>{{1, 3, 100}, {2, 7, 200}, {7, 12, 5}}));
+
+  f.loaded(4);
+  ASSERT_TRUE(write_transaction(f.h.app, 4));
+  EXPECT_EQ(read_breakdown_record_from(f.files().breakdown, 4)->next, 0) << "no longer dangling";
+
+  // A chain start past the end: its shares start a fresh chain at the next number.
+  f.loaded(3);
+  f.current().allocation[6].amount = 300;
+  ASSERT_TRUE(write_transaction(f.h.app, 3));
+  EXPECT_EQ(chain_on_disk(f, 3), (std::vector<Link>{{8, 6, 300}}));
+}
+
+TEST(DamagedFiles, LinksPastTheEndReadBlankAndNumbersNameNothing) {
+  DamagedYear f;
+  EXPECT_EQ(f.files().next_journal, 7u) << "the torn record is not counted";
+  f.current().special_name = "OLD";
+  ASSERT_TRUE(read_transaction(f.h.app, 6));
+  EXPECT_EQ(f.current().special_name, std::string(40, ' '));
+  EXPECT_EQ(f.current().comment, std::string(70, ' '));
+  EXPECT_FALSE(read_transaction(f.h.app, 7)) << "a torn record is not read";
+  EXPECT_EQ(f.current().record.payor_payee, 252) << "left as it was";
+
+  ListState& lists = f.h.app.lists;
+  for (int item = 1; item <= 250; ++item) {
+    for (auto kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
+      set_item_name(lists.of(kind), item, "ENTRY");
+    }
+  }
+  std::fill(lists.of(kAccountList).begin() + 10995, lists.of(kAccountList).end(), 'Z');
+  const JournalRecord& record = f.current().record;
+  EXPECT_EQ(payor_payee_name(lists, f.current()), "");
+  EXPECT_EQ(account_name(lists, record), "");
+  EXPECT_EQ(property_name(lists, record), "");
+  for (int number : {0, 251, 252, 253, 254, 255, 256, 1000}) {
+    EXPECT_EQ(list_entry_name(lists, kAccountList, number), "") << number;
+  }
+  EXPECT_EQ(list_entry_name(lists, kAccountList, 250), "ENTRY");
+  f.current().record.property = 300;
+  EXPECT_EQ(property_name(lists, f.current().record), kAllocatedName);
+}
+
+TEST(DamagedFiles, TornCommentReadsAsFarAsItGoes) {
+  DamagedYear f;
+  f.current() = CurrentTransaction{};
+  f.current().record.comment_link = 2;
+  // read_transaction would reread the record; read the comment through a stored link.
+  JournalRecord linked = journal_record(1, kReceipt);
+  linked.comment_link = 2;
+  f.put(testing::kJournalName, journal_bytes({linked}));
+  f.open_files();
+  ASSERT_TRUE(read_transaction(f.h.app, 1));
+  EXPECT_EQ(f.current().comment, "TORN" + std::string(66, ' '));
+}
+
+}  // namespace
+}  // namespace morvane
