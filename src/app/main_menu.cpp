@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/exit.h"
+#include "lists/list_screen.h"
 #include "years/years.h"
 
 namespace morvane {
@@ -140,6 +141,15 @@ void run_command(App& app) {
   int row = app.screen.current_row;
   app.commands.running = static_cast<uint8_t>(row);
   switch (row) {
+    case 13:
+      open_list_editor(app, kPayorPayeeList);
+      break;
+    case 14:
+      open_list_editor(app, kPropertyList);
+      break;
+    case 15:
+      open_list_editor(app, kAccountList);
+      break;
     case 17:
       change_to_another_year(app);
       break;

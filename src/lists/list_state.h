@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "lists/list_screen_state.h"
+
 namespace morvane {
 
 inline constexpr int kListFileSize = 11000;
@@ -18,6 +20,8 @@ struct ListState {
   ListKind current_kind = kPayorPayeeList;
   // The item of the current list last pointed at (point_at_item).
   int current_item = 0;
+  // The list screen and the picker (lists/list_screen.h).
+  ListScreenState view;
 
   ListImage& current() { return images[current_kind]; }
   const ListImage& current() const { return images[current_kind]; }

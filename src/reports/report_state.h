@@ -1,8 +1,21 @@
 // State shared by the report screens.
 #pragma once
 
+#include <cstdint>
+
 namespace morvane {
 
-struct ReportState {};
+// The choices the report screens share; they last until the program ends.
+struct ReportSelection {
+  uint16_t property = 0;  // 0 = all properties
+  uint8_t first_month = 1;
+  uint8_t last_month = 12;
+  uint8_t account = 0;      // 0 = all accounts
+  uint8_t payor_payee = 0;  // 0 = all payor/payees
+};
+
+struct ReportState {
+  ReportSelection selection;
+};
 
 }  // namespace morvane
