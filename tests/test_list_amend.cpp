@@ -1,0 +1,363 @@
+// Amending entries (F8) and changing their order (F2) on the list screen.
+#include <gtest/gtest.h>
+
+#include "lists/list_lines.h"
+#include "lists/list_screen.h"
+#include "test_list_helpers.h"
+
+namespace morvane {
+namespace {
+
+using testing::Harness;
+using testing::ListWorld;
+using testing::repeated;
+using testing::screen_title;
+
+std::string padded(std::string text, std::size_t width = 40) {
+  text.resize(width, ' ');
+  return text;
+}
+
+std::vector<uint8_t> record_of(const ListImage& list, int item) {
+  auto from = list.begin() + item_record_offset(item);
+  return {from, from + kItemRecordSize};
+}
+
+int bar_row(const ListWorld& w) {
+  int found = -1;
+  for (int row = 4; row <= 18; ++row) {
+    if (w.h.attribute(row, 15) == 0x70) found = row;
+  }
+  return found;
+}
+
+TEST(AmendList, TypedNamesAreStoredOnEnterAndSavedOnLeaving) {
+  ListWorld w;
+  EXPECT_FALSE(w.run("m{F8}elm street{Enter}OAK{Enter}{Esc}"));
+  ListImage saved = w.saved(kPropertyList);
+  EXPECT_EQ(item_name_text(saved, 1), padded("ELM STREET"));
+  EXPECT_EQ(item_name_text(saved, 2), padded("OAK"));
+  EXPECT_FALSE(item_in_use(saved, 3));
+  // Back on the list screen, restarted in view mode.
+  EXPECT_EQ(w.h.row(21), list_help_row_21());
+  EXPECT_EQ(w.h.app.commands.pending, pending::kNone);
+  EXPECT_EQ(w.line(4, 15), "1    ELM STREET");
+}
+
+TEST(AmendList, ShowsItsHelpAndTheFieldOnTheCurrentRow) {
+  ListWorld w;
+  w.name(kPayorPayeeList, 1, "SMITH");
+  EXPECT_FALSE(w.run("l{F8}"));
+  Harness& h = w.h;
+  EXPECT_EQ(h.text(21, 0, 80), amend_help_text().substr(0, 80));
+  EXPECT_EQ(h.text(23, 40, 16), "F1 = Acct#/Prop#");
+  EXPECT_EQ(int(h.app.screen.field.first), 20);
+  EXPECT_EQ(int(h.app.screen.field.end), 25);
+  EXPECT_EQ(h.app.screen.display.cursor_row, 4);
+  EXPECT_EQ(h.app.screen.display.cursor_col, 20);
+  EXPECT_EQ(bar_row(w), 4);
+}
+
+TEST(AmendList, MovingAwayStoresNothing) {
+  ListWorld w;
+  w.name(kPropertyList, 2, "OLD NAME");
+  EXPECT_FALSE(w.run("m{F8}NEW{Down}XX{Up}{Down}{Esc}"));
+  ListImage saved = w.saved(kPropertyList);
+  EXPECT_FALSE(item_in_use(saved, 1));
+  EXPECT_EQ(item_name_text(saved, 2), padded("OLD NAME", 8) + std::string(32, '\0'));
+  EXPECT_EQ(w.saved_bytes(kPropertyList),
+            std::vector<uint8_t>(w.list(kPropertyList).begin(), w.list(kPropertyList).end()));
+}
+
+TEST(AmendList, EnterOnABlankNameOrF6ErasesTheWholeEntry) {
+  for (const char* keys : {"{Del}{Del}{Del}{Enter}", "{F6}"}) {
+    ListWorld w;
+    w.name(kPayorPayeeList, 1, "ABC");
+    set_item_byte_40(w.list(kPayorPayeeList), 1, 7);
+    set_item_byte_41(w.list(kPayorPayeeList), 1, 9);
+    w.name(kPayorPayeeList, 2, "NEXT");
+    EXPECT_FALSE(w.run(std::string("l{F8}") + keys));
+    EXPECT_EQ(int(w.h.app.screen.current_row), 5) << keys;
+    EXPECT_EQ(int(w.h.app.screen.field.end), 24) << keys;  // the next entry's field
+    EXPECT_EQ(w.line(4), padded("1", 55)) << keys;
+    EXPECT_EQ(record_of(w.h.app.lists.of(kPayorPayeeList), 1), std::vector<uint8_t>(42, 0)) << keys;
+  }
+}
+
+TEST(AmendList, InsertAndOvertype) {
+  struct Case {
+    const char* keys;
+    const char* name;
+  } cases[] = {
+      {"XY{Enter}", "XYABC"},
+      {"{Ins}XY{Enter}", "XYC"},
+      {"{Right}{Right}{Bksp}Z{Enter}", "AZC"},
+      {"{Right}{Del}{Enter}", "AC"},
+      {"{Right}{Right}{Right}{Right}{Right}Q{Enter}", "ABCQ"},
+      {"{Left}{Bksp}Q{Enter}", "QABC"},
+  };
+  for (const auto& c : cases) {
+    ListWorld w;
+    w.name(kPropertyList, 1, "ABC");
+    EXPECT_FALSE(w.run(std::string("m{F8}") + c.keys + "{Esc}"));
+    std::string name = item_name_text(w.saved(kPropertyList), 1);
+    EXPECT_EQ(name.substr(0, name.find_first_of(std::string(" \0", 2))), c.name) << c.keys;
+  }
+}
+
+TEST(AmendList, RowMovesAcrossPages) {
+  struct Case {
+    std::string keys;
+    int row;
+    int first_place;
+  } cases[] = {
+      {repeated("{Down}", 15), 4, 16},
+      {repeated("{Down}", 15) + "{Up}", 18, 1},
+      {"{Up}", 4, 1},
+      {"{PgDn}", 4, 16},
+      {"{PgUp}", 4, 1},
+      {"{Down}{Down}{PgUp}", 4, 1},
+      {repeated("{PgDn}", 16) + repeated("{Down}", 12), 13, 241},
+      {repeated("{PgDn}", 17), 4, 241},
+  };
+  for (const auto& c : cases) {
+    ListWorld w;
+    EXPECT_FALSE(w.run("m{F8}" + c.keys));
+    EXPECT_EQ(int(w.h.app.screen.current_row), c.row) << c.keys;
+    EXPECT_EQ(read_number_at(w.h.app.screen, 4, 15), c.first_place) << c.keys;
+    EXPECT_EQ(bar_row(w), c.row) << c.keys;
+  }
+}
+
+TEST(AmendList, LeavingWithF10OrF8SavesAndStaysOnTheList) {
+  for (const char* key : {"{F10}", "{F8}", "{Esc}"}) {
+    ListWorld w;
+    EXPECT_FALSE(w.run(std::string("m{F8}A{Enter}B{Down}") + key));
+    EXPECT_TRUE(item_in_use(w.saved(kPropertyList), 1)) << key;
+    EXPECT_FALSE(item_in_use(w.saved(kPropertyList), 2)) << key;
+    EXPECT_EQ(screen_title(w.h), "PROPERTY LIST") << key;
+    // Leaving moves the row up one, so F8 again starts on the row above.
+    EXPECT_EQ(int(w.h.app.screen.current_row), 5) << key;
+    EXPECT_EQ(w.h.app.screen.display.cursor_visible, false) << key;
+  }
+}
+
+TEST(AmendList, AnAccountNeedsItsKindBeforeEnter) {
+  ListWorld w;
+  EXPECT_FALSE(w.run("n{F8}RENT{Enter}{Enter}x{F10}"));
+  // Still in the kind field: refused until R or D stands there.
+  EXPECT_EQ(int(w.h.app.screen.field.first), 62);
+  EXPECT_EQ(w.h.attribute(4, 62), 0x70);
+  EXPECT_FALSE(item_in_use(w.h.app.lists.of(kAccountList), 1));
+
+  ListWorld done;
+  EXPECT_FALSE(done.run("n{F8}RENT{Enter}{Enter}x{F10}r{Enter}REPAIRS{Enter}D{Enter}{Esc}"));
+  ListImage saved = done.saved(kAccountList);
+  EXPECT_EQ(item_name_text(saved, 1), padded("RENT"));
+  EXPECT_EQ(item_byte_40(saved, 1), 'R');
+  EXPECT_EQ(item_byte_40(saved, 2), 'D');
+}
+
+TEST(AmendList, AFunctionKeyConfirmsAKindAlreadyGiven) {
+  ListWorld w;
+  w.name(kAccountList, 1, "RENT");
+  set_item_byte_40(w.list(kAccountList), 1, 'R');
+  EXPECT_FALSE(w.run("n{F8}{Enter}d{F4}{Esc}"));
+  EXPECT_EQ(item_byte_40(w.saved(kAccountList), 1), 'D');
+  EXPECT_EQ(w.h.app.commands.pending, pending::kNone);
+}
+
+TEST(AmendList, TentativeNumbersAccept250AndRefuse251) {
+  struct Case {
+    const char* keys;
+    int field;
+  } steps[] = {
+      {"SMITH{Enter}251{Enter}", 62},  // refused: still the account field
+      {"SMITH{Enter}251{Enter}{F6}250{Enter}", 67},
+      {"SMITH{Enter}251{Enter}{F6}250{Enter}251{Enter}", 67},
+      {"SMITH{Enter}251{Enter}{F6}250{Enter}251{Enter}{F6}7{Enter}", 20},
+  };
+  for (const auto& step : steps) {
+    ListWorld w;
+    EXPECT_FALSE(w.run(std::string("l{F8}") + step.keys));
+    EXPECT_EQ(int(w.h.app.screen.field.first), step.field) << step.keys;
+  }
+  ListWorld w;
+  EXPECT_FALSE(w.run("l{F8}SMITH{Enter}251{Enter}{F6}250{Enter}251{Enter}{F6}7{Enter}{Esc}"));
+  EXPECT_EQ(w.line(4), "1    " + padded("SMITH") + "  250  7  ");
+  ListImage saved = w.saved(kPayorPayeeList);
+  EXPECT_EQ(item_name_text(saved, 1), padded("SMITH"));
+  EXPECT_EQ(tentative_account(saved, 1), 250);
+  EXPECT_EQ(tentative_property(saved, 1), 7);
+}
+
+TEST(AmendList, AnEmptyNumberFieldClearsTheTentativeValue) {
+  ListWorld w;
+  w.name(kPayorPayeeList, 1, "SMITH");
+  set_item_byte_40(w.list(kPayorPayeeList), 1, 12);
+  set_item_byte_41(w.list(kPayorPayeeList), 1, 120);
+  EXPECT_FALSE(w.run("l{F8}{Enter}"));
+  EXPECT_EQ(int(w.h.app.screen.field.end), 63);  // two digits
+
+  ListWorld cleared;
+  cleared.name(kPayorPayeeList, 1, "SMITH");
+  set_item_byte_40(cleared.list(kPayorPayeeList), 1, 12);
+  set_item_byte_41(cleared.list(kPayorPayeeList), 1, 120);
+  EXPECT_FALSE(cleared.run("l{F8}{Enter}{F6}{Enter}{Enter}{Esc}"));
+  ListImage saved = cleared.saved(kPayorPayeeList);
+  EXPECT_EQ(tentative_account(saved, 1), 0);
+  EXPECT_EQ(tentative_property(saved, 1), 120);
+}
+
+TEST(AmendList, EscGoesBackAField) {
+  ListWorld w;
+  EXPECT_FALSE(w.run("l{F8}SMITH{Enter}5{Enter}{Esc}"));
+  EXPECT_EQ(int(w.h.app.screen.field.first), 62);
+  ListWorld twice;
+  EXPECT_FALSE(twice.run("l{F8}SMITH{Enter}5{Enter}{Esc}{Esc}"));
+  EXPECT_EQ(int(twice.h.app.screen.field.first), 20);
+  EXPECT_EQ(int(twice.h.app.screen.current_row), 4);
+}
+
+TEST(AmendList, F1PicksTheTentativeAccountFromTheAccountList) {
+  ListWorld w;
+  w.name_many(kAccountList, 5, "ACCOUNT ");
+  EXPECT_FALSE(w.run("l{F8}SMITH{Enter}{F1}"));
+  Harness& h = w.h;
+  EXPECT_EQ(screen_title(h), "PAYOR/PAYEE LIST (ACCOUNT LIST)");
+  EXPECT_EQ(h.app.lists.current_kind, kAccountList);
+  EXPECT_EQ(h.console.character(1, 69), 0xBF);
+  EXPECT_EQ(h.console.character(4, 67), 'A');
+  EXPECT_EQ(w.line(6, 14), "3    ACCOUNT 3");
+
+  ListWorld picked;
+  picked.name_many(kAccountList, 5, "ACCOUNT ");
+  EXPECT_FALSE(picked.run("l{F8}SMITH{Enter}{F1}c"));
+  EXPECT_EQ(picked.h.app.lists.current_kind, kPayorPayeeList);
+  EXPECT_EQ(screen_title(picked.h), "PAYOR/PAYEE LIST");
+  EXPECT_EQ(int(picked.h.app.screen.field.first), 62);  // the amend goes on at the account field
+  EXPECT_EQ(picked.line(4), "1    " + padded("SMITH") + "  3       ");
+
+  ListWorld done;
+  done.name_many(kAccountList, 5, "ACCOUNT ");
+  EXPECT_FALSE(done.run("l{F8}SMITH{Enter}{F1}c{Enter}{F1}e{Enter}{Esc}"));
+  ListImage saved = done.saved(kPayorPayeeList);
+  EXPECT_EQ(tentative_account(saved, 1), 3);
+  EXPECT_EQ(tentative_property(saved, 1), 0);  // property 5 has no name
+  EXPECT_EQ(item_name_text(saved, 1), padded("SMITH"));
+}
+
+TEST(AmendList, F1PicksTheTentativePropertyIntoByte41) {
+  ListWorld w;
+  w.name_many(kPropertyList, 5, "HOUSE ");
+  EXPECT_FALSE(w.run("l{F8}SMITH{Enter}{Enter}{F1}"));
+  EXPECT_EQ(screen_title(w.h), "PAYOR/PAYEE LIST (PROPERTY LIST)");
+  ListWorld done;
+  done.name_many(kPropertyList, 5, "HOUSE ");
+  EXPECT_FALSE(done.run("l{F8}SMITH{Enter}{Enter}{F1}{Enter}{Down}{Enter}{Enter}{Esc}"));
+  EXPECT_EQ(tentative_property(done.saved(kPayorPayeeList), 1), 2);
+}
+
+TEST(AmendList, TheNestedPickerGivesBackThePayorPayeeListHoweverItEnds) {
+  for (const char* keys : {"{F10}", "{F4}", "{Esc}", "{PgDn}a", "{Enter}{F1}"}) {
+    ListWorld w;
+    w.name(kAccountList, 1, "RENT");
+    EXPECT_FALSE(w.run(std::string("l{F8}SMITH{Enter}{F1}") + keys));
+    Harness& h = w.h;
+    EXPECT_EQ(h.app.lists.current_kind, kPayorPayeeList) << keys;
+    EXPECT_EQ(int(h.app.screen.field.first), 62) << keys;
+    EXPECT_EQ(h.app.commands.pending, pending::kNone) << keys;
+    EXPECT_EQ(h.app.lists.view.pick_code, 0) << keys;
+    EXPECT_EQ(read_number_at(h.app.screen, 4, 15), 1) << keys;
+
+    ListWorld done;
+    done.name(kAccountList, 1, "RENT");
+    EXPECT_FALSE(done.run(std::string("l{F8}SMITH{Enter}{F1}") + keys + "{Enter}{Enter}{Esc}"));
+    EXPECT_EQ(item_name_text(done.saved(kPayorPayeeList), 1), padded("SMITH")) << keys;
+    EXPECT_EQ(done.saved_bytes(kAccountList),
+              std::vector<uint8_t>(done.list(kAccountList).begin(), done.list(kAccountList).end()))
+        << keys;
+  }
+}
+
+TEST(AmendList, ASaveThatFailsEndsTheProgram) {
+  ListWorld w;
+  w.h.drives.fail_writes_to("MVN1993I");
+  EXPECT_EQ(w.run("m{F8}A{Enter}{Esc}{Enter}"), 1);
+}
+
+// Change sequence.
+
+std::vector<int> first_page(const ListWorld& w) {
+  std::vector<int> items;
+  for (int row = 4; row <= 18; ++row) items.push_back(read_number_at(w.h.app.screen, row, 15));
+  return items;
+}
+
+TEST(ReorderList, ExchangesWithTheEntryBelowAndAbove) {
+  ListWorld w;
+  w.name_many(kPropertyList, 3, "HOUSE ");
+  EXPECT_FALSE(w.run("m{F2}{F9}"));
+  EXPECT_EQ(w.h.text(21, 0, 34), "F8 = Exchange Item with Item Above");
+  EXPECT_EQ(read_number_at(w.h.app.screen, 4, 15), 2);
+  EXPECT_EQ(read_number_at(w.h.app.screen, 5, 15), 1);
+  EXPECT_EQ(bar_row(w), 5);  // the bar follows the moved entry
+  ListWorld done;
+  done.name_many(kPropertyList, 3, "HOUSE ");
+  EXPECT_FALSE(done.run("m{F2}{F9}{F9}{Up}{F8}{Esc}"));
+  ListImage saved = done.saved(kPropertyList);
+  // 1 moved to place 3; then 3 (now at place 2) moved up to place 1.
+  EXPECT_EQ(display_order(saved, 3), 1);
+  EXPECT_EQ(display_order(saved, 2), 2);
+  EXPECT_EQ(display_order(saved, 1), 3);
+  EXPECT_EQ(item_at_place(saved, 1), 3);
+}
+
+TEST(ReorderList, NothingMovesPastTheEnds) {
+  ListWorld w;
+  EXPECT_FALSE(w.run("m{F2}{F8}{Up}{Esc}"));
+  EXPECT_EQ(w.saved_bytes(kPropertyList),
+            std::vector<uint8_t>(w.list(kPropertyList).begin(), w.list(kPropertyList).end()));
+
+  ListWorld last;
+  EXPECT_FALSE(last.run("m" + repeated("{PgDn}", 16) + "{F2}" + repeated("{Down}", 10) + "{F9}"));
+  EXPECT_EQ(last.h.app.screen.current_row, 13);
+  EXPECT_EQ(read_number_at(last.h.app.screen, 13, 15), 250);
+  EXPECT_EQ(display_order(last.h.app.lists.of(kPropertyList), 250), 250);
+}
+
+TEST(ReorderList, F8OnRowFourTakesTheEntryToTheEndOfThePageBefore) {
+  ListWorld w;
+  EXPECT_FALSE(w.run("m{PgDn}{F2}{F8}"));
+  EXPECT_EQ(read_number_at(w.h.app.screen, 4, 15), 1);
+  EXPECT_EQ(read_number_at(w.h.app.screen, 18, 15), 16);
+  EXPECT_EQ(read_number_at(w.h.app.screen, 17, 15), 14);
+  EXPECT_EQ(bar_row(w), 18);
+  EXPECT_EQ(display_order(w.h.app.lists.of(kPropertyList), 16), 15);
+  EXPECT_EQ(display_order(w.h.app.lists.of(kPropertyList), 15), 16);
+}
+
+TEST(ReorderList, F9OnRowEighteenTakesTheEntryToTheNextPage) {
+  ListWorld w;
+  EXPECT_FALSE(w.run("m{F2}" + repeated("{Down}", 14) + "{F9}"));
+  EXPECT_EQ(read_number_at(w.h.app.screen, 4, 15), 15);
+  EXPECT_EQ(read_number_at(w.h.app.screen, 5, 15), 17);
+  EXPECT_EQ(bar_row(w), 4);
+  ListWorld back;
+  EXPECT_FALSE(back.run("m{F2}" + repeated("{Down}", 14) + "{F9}{Up}"));
+  EXPECT_EQ(read_number_at(back.h.app.screen, 18, 15), 16);
+}
+
+TEST(ReorderList, F10SavesAndReturnsToTheListScreen) {
+  ListWorld w;
+  EXPECT_FALSE(w.run("n{F2}{F9}{F10}"));
+  EXPECT_EQ(display_order(w.saved(kAccountList), 1), 2);
+  EXPECT_EQ(screen_title(w.h), "ACCOUNT LIST");
+  EXPECT_EQ(w.h.row(21), list_help_row_21());
+  EXPECT_EQ(w.h.app.commands.pending, pending::kNone);
+  EXPECT_EQ(bar_row(w), -1);
+  EXPECT_EQ(first_page(w)[0], 2);
+}
+
+}  // namespace
+}  // namespace morvane
