@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "app/app.h"
 #include "app/main_menu.h"
 #include "balances/bank_balances.h"
@@ -138,6 +140,43 @@ TEST(BankBalances, ABankTheTransactionDoesNotUseIsNeverReported) {
   EXPECT_TRUE(pass.breaches.empty());
   EXPECT_EQ(pass.balances.balance(1), -500'000'000);
   EXPECT_EQ(pass.balances.balance(2), 900'000'000);
+}
+
+// The whole-journal pass takes blocks of small amounts without checking each
+// bank; it must give exactly what the record-by-record rule gives.
+TEST(BankBalances, BlockPassEqualsTheRecordByRecordRule) {
+  std::mt19937 random(7);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::vector<JournalRecord> records;
+    const int count = pick(1, 300);
+    // Some rounds stay small, some climb to the limit, some hold damaged values.
+    const int largest = round % 3 == 0 ? 99'999 : round % 3 == 1 ? 60'000'000 : INT32_MAX;
+    for (int n = 0; n < count; ++n) {
+      JournalRecord record;
+      record.flags = static_cast<uint8_t>(pick(0, 255) & ~2);
+      record.cleared_statements = static_cast<uint16_t>(pick(0, 0xFFFF));
+      record.amount = pick(0, 9) == 0 ? pick(-largest, largest) : pick(0, largest);
+      records.push_back(record);
+    }
+    BankBalances expected;
+    std::vector<BalanceBreach> expected_breaches;
+    for (std::size_t n = 0; n < records.size(); ++n) {
+      const JournalRecord& r = records[n];
+      if (r.deleted()) continue;
+      if (auto breach = add_to_bank_balances(expected, r.flags, r.cleared_statements, r.amount,
+                                             static_cast<uint32_t>(n + 1))) {
+        expected_breaches.push_back(*breach);
+      }
+    }
+    finish_cleared_sums(expected);
+    Pass pass = pass_over(records);
+    EXPECT_EQ(pass.balances.current, expected.current) << "round " << round;
+    EXPECT_EQ(pass.balances.cleared, expected.cleared) << "round " << round;
+    EXPECT_EQ(pass.breaches, expected_breaches) << "round " << round;
+  }
 }
 
 TEST(BankBalances, BreachMessages) {

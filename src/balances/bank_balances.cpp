@@ -1,5 +1,7 @@
 #include "balances/bank_balances.h"
 
+#include <array>
+
 #include "app/app.h"
 #include "app/main_menu.h"
 #include "journal/records.h"
@@ -76,23 +78,124 @@ void finish_cleared_sums(BankBalances& balances) {
   }
 }
 
+namespace {
+
+// For each flags byte, the direction of the amount in banks 1-3: receipt
+// in, disbursement out, anything else (and a deleted record) untouched.
+struct Directions {
+  std::array<int8_t, kBalanceBanks> bank;
+};
+
+constexpr std::array<Directions, 256> make_directions() {
+  std::array<Directions, 256> table{};
+  for (int flags = 0; flags < 256; ++flags) {
+    if ((flags & kDeletedBit) != 0) continue;
+    for (int b = 0; b < kBalanceBanks; ++b) {
+      const int code = (flags >> (2 * (b + 1))) & 3;
+      table[flags].bank[b] = static_cast<int8_t>(code == kReceipt        ? 1
+                                                 : code == kDisbursement ? -1
+                                                                         : 0);
+    }
+  }
+  return table;
+}
+constexpr std::array<Directions, 256> kDirections = make_directions();
+
+uint32_t magnitude(int32_t value) {
+  return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+}
+
+// Below this no balance and no amount can reach the limit together: a
+// power of two under the quick-pass bound, so one test covers all four.
+constexpr uint32_t kFastBound = uint32_t{1} << 28;
+static_assert(kFastBound <= uint32_t{kQuickPassBound});
+// A block of records whose amounts all lie below kBlockAmountBound, taken
+// from balances below kFastBound, cannot reach the limit anywhere inside it.
+constexpr std::size_t kBlockRecords = 32;
+constexpr uint32_t kBlockAmountBound = uint32_t{1} << 24;
+static_assert(uint64_t{kFastBound} + kBlockRecords * uint64_t{kBlockAmountBound} <=
+              uint64_t{kBalanceUpperLimit});
+
+int32_t amount_of(const uint8_t* record) {
+  return static_cast<int32_t>(uint32_t{record[4]} | (uint32_t{record[5]} << 8) |
+                              (uint32_t{record[6]} << 16) | (uint32_t{record[7]} << 24));
+}
+uint16_t statements_of(const uint8_t* record) {
+  return static_cast<uint16_t>(record[2] | (record[3] << 8));
+}
+
+bool block_amounts_small(const uint8_t* block) {
+  uint32_t amounts = 0;
+#pragma GCC unroll 8
+  for (std::size_t k = 0; k < kBlockRecords; ++k) {
+    amounts |= magnitude(amount_of(block + k * kJournalRecordSize));
+  }
+  return amounts < kBlockAmountBound;
+}
+
+void add_cleared(BankBalances& balances, int bank, int statement, int32_t change) {
+  int32_t& entry = balances.cleared[bank][statement];
+  entry = wrapping_add(entry, change);
+}
+
+}  // namespace
+
 BankBalances bank_balances_of(std::span<const uint8_t> journal,
                               const std::function<void(const BalanceBreach&)>& on_breach) {
   BankBalances balances;
-  const std::size_t count = journal.size() / kJournalRecordSize;
-  const uint8_t* record = journal.data();
-  for (std::size_t i = 0; i < count; ++i, record += kJournalRecordSize) {
+  // The running balances stay in locals (registers) for the whole pass.
+  int32_t bank1 = 0, bank2 = 0, bank3 = 0;
+  auto balances_small = [&] {
+    return (magnitude(bank1) | magnitude(bank2) | magnitude(bank3)) < kFastBound;
+  };
+  // A record that cannot reach the limit: every bank without a branch on its code.
+  auto apply = [&](const uint8_t* record) {
+    const Directions& d = kDirections[record[0]];
+    const uint16_t statements = statements_of(record);
+    const int32_t amount = amount_of(record);
+    const int32_t change1 = d.bank[0] * amount;
+    const int32_t change2 = d.bank[1] * amount;
+    const int32_t change3 = d.bank[2] * amount;
+    bank1 += change1;
+    bank2 += change2;
+    bank3 += change3;
+    add_cleared(balances, 0, statements & 0x0F, change1);
+    add_cleared(balances, 1, (statements >> 4) & 0x0F, change2);
+    add_cleared(balances, 2, (statements >> 8) & 0x0F, change3);
+  };
+  // One record by the quick pass, or else by the exact bank-by-bank rule.
+  auto step = [&](const uint8_t* record, std::size_t n) {
     const uint8_t flags = record[0];
-    if ((flags & kDeletedBit) != 0) continue;
-    const auto cleared = static_cast<uint16_t>(record[2] | (record[3] << 8));
-    const auto amount =
-        static_cast<int32_t>(uint32_t{record[4]} | (uint32_t{record[5]} << 8) |
-                             (uint32_t{record[6]} << 16) | (uint32_t{record[7]} << 24));
-    if (auto breach =
-            add_to_bank_balances(balances, flags, cleared, amount, static_cast<uint32_t>(i + 1))) {
-      if (on_breach) on_breach(*breach);
+    const int32_t amount = amount_of(record);
+    if (magnitude(amount) < kFastBound && balances_small()) {
+      apply(record);
+      return;
+    }
+    if ((flags & kDeletedBit) != 0) return;
+    balances.current = {bank1, bank2, bank3};
+    auto breach = add_to_bank_balances(balances, flags, statements_of(record), amount,
+                                       static_cast<uint32_t>(n));
+    bank1 = balances.current[0];
+    bank2 = balances.current[1];
+    bank3 = balances.current[2];
+    if (breach && on_breach) on_breach(*breach);
+  };
+
+  const std::size_t count = journal.size() / kJournalRecordSize;
+  const uint8_t* records = journal.data();
+  std::size_t i = 0;
+  for (; i + kBlockRecords <= count; i += kBlockRecords) {
+    const uint8_t* block = records + i * kJournalRecordSize;
+    if (block_amounts_small(block) && balances_small()) {
+#pragma GCC unroll 8
+      for (std::size_t k = 0; k < kBlockRecords; ++k) apply(block + k * kJournalRecordSize);
+    } else {
+      for (std::size_t k = 0; k < kBlockRecords; ++k)
+        step(block + k * kJournalRecordSize, i + k + 1);
     }
   }
+  for (; i < count; ++i) step(records + i * kJournalRecordSize, i + 1);
+  balances.current = {bank1, bank2, bank3};
   finish_cleared_sums(balances);
   return balances;
 }

@@ -1,6 +1,7 @@
 #include "journal/money.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "app/app.h"
@@ -27,9 +28,8 @@ uint64_t magnitude(int32_t cents) {
 // digit before the point.
 std::string plain_digits(int32_t cents) {
   std::string digits = std::to_string(magnitude(cents));
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-  digits.insert(digits.size() - 2, 1, '.');
-  return digits;
+  if (digits.size() < 3) digits = std::string(3 - digits.size(), '0') + digits;
+  return digits.substr(0, digits.size() - 2) + "." + digits.substr(digits.size() - 2);
 }
 
 // The cells of the current field, at most `limit` of them.
@@ -77,29 +77,33 @@ FilteredKey read_amount_key(App& app, bool zero_allowed) {
 
 std::string format_amount(int32_t cents) {
   if (cents == 0) return "         0.00";
-  std::string digits = std::to_string(magnitude(cents));
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-  // Built from the right: two decimals, the point, then groups of three.
-  std::string text = digits.substr(digits.size() - 2);
-  text.insert(0, 1, '.');
-  std::string whole = digits.substr(0, digits.size() - 2);
-  int in_group = 0;
-  for (auto it = whole.rbegin(); it != whole.rend(); ++it) {
-    if (in_group == 3) {
-      text.insert(0, 1, ',');
-      in_group = 0;
+  // Filled from the right: two decimals, the point, then digits in groups of three.
+  std::array<char, 20> text;
+  text.fill(' ');
+  std::size_t at = text.size();
+  uint64_t rest = magnitude(cents);
+  int placed = 0;
+  while (placed < 3 || rest > 0) {
+    if (placed == 2) {
+      text[--at] = '.';
+    } else if (placed > 2 && (placed - 2) % 3 == 0) {
+      text[--at] = ',';
     }
-    text.insert(0, 1, *it);
-    ++in_group;
+    text[--at] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    ++placed;
   }
-  if (cents < 0) text.insert(0, 1, '-');
-  if (text.size() > static_cast<std::size_t>(kAmountWidth)) return std::string(kAmountWidth, '*');
-  return std::string(kAmountWidth - text.size(), ' ') + text;
+  if (cents < 0) text[--at] = '-';
+  const std::size_t length = text.size() - at;
+  if (length > static_cast<std::size_t>(kAmountWidth)) return std::string(kAmountWidth, '*');
+  return std::string(text.end() - kAmountWidth, text.end());
 }
 
 std::string amount_edit_text(int32_t cents) {
   if (cents == 0) return "";
-  return (cents < 0 ? "-" : "") + plain_digits(cents);
+  std::string text = cents < 0 ? "-" : "";
+  text += plain_digits(cents);
+  return text;
 }
 
 std::optional<int32_t> parse_amount(std::string_view cells) {

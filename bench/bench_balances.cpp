@@ -1,0 +1,196 @@
+// The journal passes every balance screen runs when it opens, on a full
+// generated year: 9,999 transactions, a quarter of them allocated over 2-30
+// properties. The floor is the least such a pass can cost: reading the same
+// journal file and summing its amount field.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "balances/bank_balances.h"
+#include "journal/breakdown_chain.h"
+#include "journal/records.h"
+#include "journal/storage.h"
+#include "platform/printer.h"
+#include "platform/scripted_console.h"
+
+namespace morvane {
+namespace {
+
+constexpr uint32_t kTransactions = 9999;
+
+std::filesystem::path unique_temp_dir() {
+  std::random_device entropy;
+  auto dir = std::filesystem::temp_directory_path() /
+             ("morvane-bench-" + std::to_string(entropy()) + std::to_string(entropy()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+struct Generated {
+  std::vector<uint8_t> journal;
+  std::vector<uint8_t> breakdown;
+};
+
+// Amounts stay below 1,000.00 so no bank comes near its limit.
+Generated generate_year() {
+  std::mt19937 random(1991);
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  Generated year;
+  year.breakdown.assign(kBreakdownRecordSize, ' ');
+  uint32_t next_breakdown = 1;
+  for (uint32_t n = 1; n <= kTransactions; ++n) {
+    JournalRecord record;
+    const int kind = between(0, 9);
+    const int bank = between(1, 3);
+    std::array<uint8_t, 3> codes{kNotUsed, kNotUsed, kNotUsed};
+    if (kind == 0) {
+      codes[bank - 1] = kDisbursement;
+      codes[bank % 3] = kReceipt;
+    } else {
+      codes[bank - 1] = kind <= 5 ? kReceipt : kDisbursement;
+    }
+    record.flags = static_cast<uint8_t>((codes[0] << 2) | (codes[1] << 4) | (codes[2] << 6));
+    if (between(0, 99) == 0) record.flags |= kDeletedBit;
+    record.cleared_statements =
+        static_cast<uint16_t>(between(0, 14) | (between(0, 14) << 4) | (between(0, 14) << 8));
+    record.amount = between(1, 99'999);
+    record.month = static_cast<uint8_t>(between(1, 12));
+    record.day = static_cast<uint8_t>(between(1, 28));
+    record.payor_payee = static_cast<uint8_t>(between(1, 250));
+    record.account = static_cast<uint8_t>(between(1, 250));
+    record.property = static_cast<uint16_t>(between(1, 250));
+    if (kind != 0 && n % 4 == 0) {
+      const int shares = between(2, 30);
+      const int first_property = between(1, 250 - shares + 1);
+      record.property = static_cast<uint16_t>(kAllocationBase + next_breakdown);
+      int32_t left = record.amount;
+      for (int i = 0; i < shares; ++i) {
+        const bool last = i + 1 == shares;
+        const int32_t share = last ? left : left / (shares - i);
+        left -= share;
+        BreakdownRecord part{static_cast<uint16_t>(last ? 0 : next_breakdown + 1),
+                             static_cast<uint8_t>(first_property + i), 0, share};
+        auto bytes = encode(part);
+        year.breakdown.insert(year.breakdown.end(), bytes.begin(), bytes.end());
+        ++next_breakdown;
+      }
+    }
+    auto bytes = encode(record);
+    year.journal.insert(year.journal.end(), bytes.begin(), bytes.end());
+  }
+  return year;
+}
+
+// A whole program state over the generated year's files.
+struct BenchYear {
+  BenchYear()
+      : dir(unique_temp_dir()),
+        drives(dir.string(), [](const std::string&) -> std::optional<std::string> { return {}; }),
+        app(Platform{console, drives, printer, clock, Settings{}}) {
+    Generated year = generate_year();
+    DataFileSet& files = app.years.files;
+    files.journal = drives.open("D:\\MVN1991J", OpenMode::create_truncate);
+    files.breakdown = drives.open("D:\\MVN1991B", OpenMode::create_truncate);
+    files.journal.write_at(0, year.journal.data(), year.journal.size());
+    files.breakdown.write_at(0, year.breakdown.data(), year.breakdown.size());
+    files.journal.commit();
+    files.breakdown.commit();
+  }
+  ~BenchYear() {
+    app.years.files.journal.close();
+    app.years.files.breakdown.close();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+
+  std::filesystem::path dir;
+  ScriptedConsole console;
+  Drives drives;
+  MemoryPrinter printer;
+  FixedClock clock{{1991, 12, 31, 2}};
+  App app;
+};
+
+BenchYear& bench_year() {
+  static BenchYear year;
+  return year;
+}
+
+void per_record(benchmark::State& state) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kTransactions);
+}
+
+int32_t amount_at(const uint8_t* record) {
+  return static_cast<int32_t>(uint32_t{record[4]} | (uint32_t{record[5]} << 8) |
+                              (uint32_t{record[6]} << 16) | (uint32_t{record[7]} << 24));
+}
+
+void BM_FloorReadAndSumAmounts(benchmark::State& state) {
+  File& journal = bench_year().app.years.files.journal;
+  for (auto _ : state) {
+    const std::vector<uint8_t> bytes = read_whole_file(journal);
+    int64_t sum = 0;
+    for (std::size_t at = 0; at + kJournalRecordSize <= bytes.size(); at += kJournalRecordSize) {
+      sum += amount_at(bytes.data() + at);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  per_record(state);
+}
+BENCHMARK(BM_FloorReadAndSumAmounts);
+
+void BM_ComputeBankBalances(benchmark::State& state) {
+  App& app = bench_year().app;
+  for (auto _ : state) {
+    compute_bank_balances(app);
+    benchmark::DoNotOptimize(app.balances.banks);
+  }
+  per_record(state);
+}
+BENCHMARK(BM_ComputeBankBalances);
+
+// Every property's balance: each record's amount, or each share of its
+// allocation chain, in the direction of its bank effect.
+void BM_PropertyBalancePass(benchmark::State& state) {
+  DataFileSet& files = bench_year().app.years.files;
+  for (auto _ : state) {
+    const std::vector<uint8_t> journal = read_whole_file(files.journal);
+    const BreakdownImage breakdown(read_whole_file(files.breakdown));
+    std::array<int64_t, kPropertyCount + 1> balances{};
+    for (std::size_t at = 0; at + kJournalRecordSize <= journal.size(); at += kJournalRecordSize) {
+      const JournalRecord record = decode_journal_record(
+          std::span<const uint8_t, kJournalRecordSize>(journal.data() + at, kJournalRecordSize));
+      if (record.deleted()) continue;
+      const int codes = record.bank_effect(1) + record.bank_effect(2) + record.bank_effect(3);
+      if (codes == 6) continue;  // a transfer belongs to no property
+      const int sign = codes == 7 ? 1 : -1;
+      if (!record.allocated()) {
+        if (record.property >= 1 && record.property <= kPropertyCount) {
+          balances[record.property] += sign * int64_t{record.amount};
+        }
+        continue;
+      }
+      walk_allocation_chain(
+          record.first_breakdown(), [&](uint32_t r) { return breakdown.at(r); },
+          [&](uint32_t, const BreakdownRecord& share) {
+            if (share.property >= 1 && share.property <= kPropertyCount) {
+              balances[share.property] += sign * int64_t{share.amount};
+            }
+          });
+    }
+    benchmark::DoNotOptimize(balances);
+  }
+  per_record(state);
+}
+BENCHMARK(BM_PropertyBalancePass);
+
+}  // namespace
+}  // namespace morvane
