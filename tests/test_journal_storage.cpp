@@ -361,9 +361,13 @@ TEST(BreakdownFileFull, CorrectionsKeepTheirChainAndMayChangeAmounts) {
   load_allocation(f.h.app);
   f.current().allocation[3].amount = 10;
   f.current().allocation[1].amount = 60;
+  f.current().record.comment_link = 2;
+  f.current().comment = "NEVER WRITTEN";
   EXPECT_FALSE(write_transaction(f.h.app, 1));
   EXPECT_EQ(f.h.text(18, 15, 51), kBreakdownFullMessage);
   f.expect_untouched();
+  EXPECT_EQ(f.bytes(testing::kCommentName), testing::spaces(70)) << "nothing of it is recorded";
+  EXPECT_EQ(f.files().next_comment, 2u);
 
   f.h.console.type("x");
   f.h.app.commands.pending = pending::kNone;

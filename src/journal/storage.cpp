@@ -55,6 +55,13 @@ std::vector<int> properties_needing_records(const AllocationTable& table) {
   return properties;
 }
 
+// New breakdown records a store takes: one for each new share, or one empty
+// record for a new chain without any.
+uint32_t breakdown_records_needed(const AllocationTable& table) {
+  const auto fresh = static_cast<uint32_t>(properties_needing_records(table).size());
+  return fresh == 0 && !table.has_records() ? 1 : fresh;
+}
+
 uint32_t last_chain_record(const AllocationTable& table) {
   uint32_t last = table.highest;
   for (int p = 1; p <= kPropertyCount; ++p) last = std::max(last, table[p].record);
@@ -285,6 +292,10 @@ bool write_transaction(App& app, uint32_t n) {
   };
 
   const JournalRecord& record = current.record;
+  if (record.allocated() &&
+      !breakdown_numbers_left(files, breakdown_records_needed(current.allocation))) {
+    return fail(nullptr, kBreakdownFullMessage);
+  }
   // Companions first and the journal record last: until the journal record
   // is on disk nothing names the new records, so a failure records nothing.
   if (record.payor_payee == kSpecialPayorPayee && record.special_link != 0) {
