@@ -16,6 +16,13 @@
 namespace morvane {
 namespace {
 
+std::string join_path(const std::string& dir, const std::string& name) {
+  std::string joined;
+  joined.reserve(dir.size() + 1 + name.size());
+  joined.append(dir).append(1, '/').append(name);
+  return joined;
+}
+
 bool is_directory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -29,7 +36,7 @@ bool path_exists(const std::string& path) {
 // The entry of `dir` whose name matches `component` ignoring case, or the
 // component itself when none does (a name to create).
 std::string match_component(const std::string& dir, const std::string& component) {
-  if (path_exists(dir + "/" + component)) return component;
+  if (path_exists(join_path(dir, component))) return component;
   DIR* listing = ::opendir(dir.c_str());
   if (listing == nullptr) return component;
   std::string found = component;
@@ -173,7 +180,7 @@ std::optional<std::string> Drives::drive_root(char letter) {
     if (!is_directory(*named)) return std::nullopt;
     return *named;
   }
-  std::string root = working_dir_ + "/" + match_component(working_dir_, std::string(1, letter));
+  std::string root = join_path(working_dir_, match_component(working_dir_, std::string(1, letter)));
   if (!is_directory(root) && ::mkdir(root.c_str(), 0777) != 0 && !is_directory(root)) {
     return std::nullopt;
   }
@@ -201,7 +208,7 @@ std::optional<std::string> Drives::host_path(const std::string& dos_name) {
       if (component == "..") {
         return std::nullopt;  // names never climb out of their drive
       }
-      path += "/" + match_component(path, component);
+      path = join_path(path, match_component(path, component));
     }
     start = end + 1;
   }
