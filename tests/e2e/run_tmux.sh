@@ -155,6 +155,64 @@ status=$(cat "$status_file" 2>/dev/null)
 [[ $status == 1 ]] || fail "small terminal gave status '$status', not 1"
 grep -q '80x25' "$work/err" || fail "no size explanation on standard error: $(cat "$work/err")"
 
+# Lists: two properties added and exchanged in the property list are
+# still in that order after leaving the program and starting it again.
+tmx resize-window -t "$session" -x 80 -y 25 2>/dev/null
+start_program() {
+  rm -f "$status_file"
+  tmx respawn-pane -k -t "$session" \
+    "cd '$work' && '$binary'; echo \$? > '$status_file'; printf 'AFTER-EXIT'; sleep 30"
+  wait_for "PRESS 'Y'"
+  keys x
+  wait_for "MAIN MENU"
+}
+typed() { tmx send-keys -t "$session" -l "$1"; }
+start_program
+keys m
+wait_for "PROPERTY LIST"
+wait_for "F8 = Amend or Add to List"
+keys F8
+wait_for "F6 = Erase Current Field"
+typed "elm street"
+keys Enter
+sleep 0.2
+typed "OAK AVENUE"
+keys Enter
+sleep 0.2
+keys Escape
+wait_for "F2 = Change Sequence of Items"
+keys F2
+wait_for "F8 = Exchange Item with Item Above"
+keys Down
+sleep 0.2
+keys F8
+sleep 0.2
+keys Escape
+wait_for "F2 = Change Sequence of Items"
+order=$(screen_text | grep -oE '(ELM STREET|OAK AVENUE)' | xargs)
+[[ $order == "OAK AVENUE ELM STREET" ]] || fail "exchanged properties show as '$order'"
+keys Escape
+wait_for "MAIN MENU"
+keys q
+wait_for "AFTER-EXIT"
+property_list="$work/C/MVN${year}I"
+places=$(od -An -tu1 -j1 -N3 "$property_list" | xargs)
+[[ $places == "2 1 3" ]] || fail "property list order bytes 1-3 are '$places', not '2 1 3'"
+name=$(dd if="$property_list" bs=1 skip=495 count=10 2>/dev/null)
+[[ $name == "ELM STREET" ]] || fail "property 1 is named '$name'"
+size=$(stat -c %s "$property_list")
+[[ $size -eq 11000 ]] || fail "property list is $size bytes"
+
+start_program
+keys m
+wait_for "OAK AVENUE"
+order=$(screen_text | grep -oE '^ +[0-9]+ +(ELM STREET|OAK AVENUE)' | xargs)
+[[ $order == "2 OAK AVENUE 1 ELM STREET" ]] || fail "after a restart the list shows '$order'"
+keys Escape
+wait_for "MAIN MENU"
+keys q
+wait_for "AFTER-EXIT"
+
 if ((failures > 0)); then
   echo "$failures failure(s)"
   exit 1
