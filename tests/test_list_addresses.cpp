@@ -10,13 +10,9 @@ namespace {
 
 using testing::Harness;
 using testing::ListWorld;
+using testing::padded;
 using testing::repeated;
 using testing::screen_title;
-
-std::string padded(std::string text, std::size_t width = 40) {
-  text.resize(width, ' ');
-  return text;
-}
 
 std::string slot_text(const std::vector<uint8_t>& file, int slot) {
   if (file.size() < static_cast<std::size_t>((slot + 1) * 120)) return "(short file)";

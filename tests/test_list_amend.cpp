@@ -10,13 +10,9 @@ namespace {
 
 using testing::Harness;
 using testing::ListWorld;
+using testing::padded;
 using testing::repeated;
 using testing::screen_title;
-
-std::string padded(std::string text, std::size_t width = 40) {
-  text.resize(width, ' ');
-  return text;
-}
 
 std::vector<uint8_t> record_of(const ListImage& list, int item) {
   auto from = list.begin() + item_record_offset(item);

@@ -21,6 +21,12 @@ inline std::string screen_title(const Harness& h) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// A name or address line as its 40 cells hold it once typed.
+inline std::string padded(std::string text, std::size_t width = 40) {
+  text.resize(width, ' ');
+  return text;
+}
+
 inline std::string repeated(std::string_view keys, int times) {
   std::string script;
   for (int at = 0; at < times; ++at) script += keys;

@@ -349,25 +349,6 @@ void exchange_places(ListImage& list, int item_a, int place_a, int item_b, int p
   set_display_order(list, item_b, static_cast<uint8_t>(place_a));
 }
 
-void reorder_up(App& app, int place) {
-  Screen& screen = app.screen;
-  if (place <= 1) return;
-  if (screen.current_row > kFirstListRow) {
-    remove_bar(app);
-    --screen.current_row;
-    return;
-  }
-  show_page_from(app, place - kRowsPerPage);
-  screen.current_row = kLastListRow;
-}
-
-void reorder_down(App& app, int place) {
-  if (place >= kListItemCount) return;
-  remove_bar(app);
-  app.lists.view.current_place = place;
-  move_down_one(app);
-}
-
 // F8: the entry at `place` changes places with the one above it; the bar follows it.
 void exchange_with_above(App& app, int place) {
   Screen& screen = app.screen;
@@ -466,10 +447,10 @@ void reorder_list(App& app) {
         leave_reorder(app);
         return;
       case key::kUp:
-        reorder_up(app, place);
+        move_bar_up(app, place);
         break;
       case key::kDown:
-        reorder_down(app, place);
+        move_bar_down(app, place);
         break;
       case key::kF8:
         exchange_with_above(app, place);

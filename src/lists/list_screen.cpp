@@ -106,25 +106,6 @@ void give_back_transaction_screen(App& app) {
   clear_rows(app.screen, 1, 23);
 }
 
-void bar_up(App& app) {
-  Screen& screen = app.screen;
-  int place = app.lists.view.current_place;
-  if (place <= 1) return;
-  if (screen.current_row > kFirstListRow) {
-    remove_bar(app);
-    --screen.current_row;
-    return;
-  }
-  show_page_from(app, place - kRowsPerPage);
-  screen.current_row = kLastListRow;
-}
-
-void bar_down(App& app) {
-  if (app.lists.view.current_place >= kListItemCount) return;
-  remove_bar(app);
-  move_down_one(app);
-}
-
 void leave_bar_mode(App& app) {
   list_help(app);
   app.screen.current_row = kFirstListRow;
@@ -168,10 +149,10 @@ void bar_mode(App& app) {
         leave_bar_mode(app);
         break;
       case key::kUp:
-        bar_up(app);
+        move_bar_up(app, app.lists.view.current_place);
         break;
       case key::kDown:
-        bar_down(app);
+        move_bar_down(app, app.lists.view.current_place);
         break;
       case key::kPgUp:
         page_up(app);
@@ -277,6 +258,25 @@ int place_on_row(const App& app, int row) {
 
 void show_bar(App& app) {
   highlight_list_row(app.screen, 1, app.lists.current_kind);
+}
+
+void move_bar_up(App& app, int place) {
+  Screen& screen = app.screen;
+  if (place <= 1) return;
+  if (screen.current_row > kFirstListRow) {
+    remove_bar(app);
+    --screen.current_row;
+    return;
+  }
+  show_page_from(app, place - kRowsPerPage);
+  screen.current_row = kLastListRow;
+}
+
+void move_bar_down(App& app, int place) {
+  if (place >= kListItemCount) return;
+  remove_bar(app);
+  app.lists.view.current_place = place;
+  move_down_one(app);
 }
 
 void remove_bar(App& app) {

@@ -85,5 +85,8 @@ int place_on_row(const App& app, int row);
 // The bar over the current row: entry 1 on, entry 13 off.
 void show_bar(App& app);
 void remove_bar(App& app);
+// The bar one row up or down from the entry at `place`, paging at the ends.
+void move_bar_up(App& app, int place);
+void move_bar_down(App& app, int place);
 
 }  // namespace morvane
