@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/pc_keyboard.h"
+
 namespace morvane {
 namespace {
 
@@ -35,14 +37,7 @@ constexpr std::array<ScanCodes, 23> kScanCodes{{
 
 // Alt+letter and Alt+digit give the scan code of the key's position on the keyboard.
 std::optional<uint8_t> alt_scan_code(char c) {
-  constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  constexpr uint8_t row_start[] = {16, 30, 44};
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (int r = 0; r < 3; ++r) {
-    if (const auto at = rows[r].find(c); at != std::string_view::npos) {
-      return static_cast<uint8_t>(row_start[r] + at);
-    }
-  }
+  if (const uint8_t letter = alt_letter_scan_code(c); letter != 0) return letter;
   if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + c - '1');
   if (c == '0') return 129;
   if (c == '-') return 130;

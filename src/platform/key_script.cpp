@@ -8,10 +8,6 @@
 namespace morvane {
 namespace {
 
-constexpr std::string_view kTopRow = "QWERTYUIOP";
-constexpr std::string_view kHomeRow = "ASDFGHJKL";
-constexpr std::string_view kBottomRow = "ZXCVBNM";
-
 struct NamedKey {
   std::string_view name;
   bool extended;
@@ -41,14 +37,6 @@ void add_extended(std::vector<ScriptedKey>& keys, int code, int polls) {
 }
 
 }  // namespace
-
-uint8_t alt_letter_scan_code(char letter) {
-  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  if (auto at = kTopRow.find(upper); at != std::string_view::npos) return 16 + at;
-  if (auto at = kHomeRow.find(upper); at != std::string_view::npos) return 30 + at;
-  if (auto at = kBottomRow.find(upper); at != std::string_view::npos) return 44 + at;
-  return 0;
-}
 
 std::vector<ScriptedKey> parse_key_script(std::string_view script) {
   std::vector<ScriptedKey> keys;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc_keyboard.h"
+
 namespace morvane {
 
 struct ScriptedKey {
@@ -25,8 +27,5 @@ struct KeyScriptError : std::runtime_error {
 // {Up} {Down} {Left} {Right} {Home} {End} {PgUp} {PgDn} {Ins} {Del}
 // {Ctrl+Right} {Alt+A}..{Alt+Z} {Alt+1}..{Alt+4} {LBrace} {Byte N} {Poll N}.
 std::vector<ScriptedKey> parse_key_script(std::string_view script);
-
-// The scan code of Alt+letter (16-25 Q-P, 30-38 A-L, 44-50 Z-M), or 0.
-uint8_t alt_letter_scan_code(char letter);
 
 }  // namespace morvane

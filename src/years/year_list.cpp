@@ -6,21 +6,6 @@
 
 namespace morvane {
 
-const std::array<char, 64> kScanCodeLetters = [] {
-  std::array<char, 64> letters{};
-  auto place = [&](int first, const char* row) {
-    for (int at = 0; row[at] != '\0'; ++at) letters[first + at] = row[at];
-  };
-  place(16, "QWERTYUIOP");
-  place(30, "ASDFGHJKL");
-  place(44, "ZXCVBNM");
-  return letters;
-}();
-
-char scan_code_letter(uint8_t code) {
-  return code < kScanCodeLetters.size() ? kScanCodeLetters[code] : 0;
-}
-
 bool is_alt_letter_code(uint8_t code) {
   return scan_code_letter(code) != 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pc_keyboard.h"
 #include "years/year_state.h"
 
 namespace morvane {
@@ -16,11 +17,6 @@ namespace morvane {
 inline constexpr uint8_t kNoDrive = 0;
 inline constexpr uint8_t kFirstLetterCode = 51;
 
-// Letters of the Alt+letter scan codes, 0 for other codes below 64.
-extern const std::array<char, 64> kScanCodeLetters;
-
-// The letter of a scan code, 0 when it is no Alt+letter code.
-char scan_code_letter(uint8_t code);
 bool is_alt_letter_code(uint8_t code);
 bool is_subdirectory_code(uint8_t code);
 // The drive letter a drive code names ('A'-'Z' for codes of 51 and more).
