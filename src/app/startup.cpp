@@ -182,15 +182,6 @@ void answer_prompt(App& app) {
   if (answer == 'P') end_program(1);
 }
 
-void show_name_line(Screen& screen) {
-  clear_rows(screen, 0, 24);
-  use_attribute(screen, 1);
-  std::string line = "MORVANE";
-  line.resize(kCols, ' ');
-  put_text(screen, line, 0, 0);
-  use_attribute(screen, 0);
-}
-
 bool read_year_list(App& app) {
   File file = app.drives.open("MVND", OpenMode::read_write);
   if (!file.is_open()) return false;
@@ -204,14 +195,18 @@ bool write_blank_year_list(App& app) {
   auto& bytes = app.years.year_list.bytes;
   bytes.fill(0);
   bytes[0] = 34;  // active year 1993
-  File file = app.drives.open("MVND", OpenMode::create_truncate);
-  if (!file.is_open()) return false;
-  bool ok = file.write(bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
-  ok = file.commit() && ok;
-  return file.close() && ok;
+  return app.drives.replace_file("MVND", bytes.data(), bytes.size());
 }
 
 }  // namespace
+
+void show_name_line(Screen& screen) {
+  use_attribute(screen, 1);
+  std::string line = "MORVANE";
+  line.resize(kCols, ' ');
+  put_text(screen, line, 0, 0);
+  use_attribute(screen, 0);
+}
 
 const std::vector<AnimationCell>& startup_animation() {
   static const std::vector<AnimationCell> cells = build_animation();
@@ -231,25 +226,9 @@ MissingYearListChoice missing_year_list_menu(Screen& screen) {
   put_text_centred(screen, "     Terminate the Program     ", 14);
   use_attribute(screen, 0);
   draw_rule(screen, 20);
-  put_text(screen, key_help_row("\"Enter\" = Choose Highlighted Program", "\x18 = Up a Field"), 21,
-           0);
-  put_text(screen, key_help_row("", "\x19 = Down a Field"), 22, 0);
+  show_option_help(screen);
   use_attribute(screen, 13);
-  int selected = 10;
-  while (true) {
-    set_attributes(screen, selected, 25, 31, kReverseAttribute);
-    uint8_t got = read_key(screen);
-    if (got == key::kEnter) break;
-    if (got != key::kExtended) continue;
-    uint8_t scan = read_key(screen);
-    int moved = selected;
-    if (scan == key::kUp && selected > 10) moved -= 2;
-    if (scan == key::kDown && selected < 14) moved += 2;
-    if (moved != selected) {
-      set_attributes(screen, selected, 25, 31, attribute_of(screen, 13));
-      selected = moved;
-    }
-  }
+  int selected = choose_option_row(screen, 10, 14, 25, 31);
   use_attribute(screen, 0);
   if (selected == 10) return MissingYearListChoice::search_again;
   if (selected == 12) return MissingYearListChoice::make_blank;
@@ -280,6 +259,7 @@ void start_up(App& app) {
   app.startup.choose_year = false;
   show_opening_screen(app);
   answer_prompt(app);
+  clear_rows(app.screen, 0, 24);
   show_name_line(app.screen);
   find_or_make_year_list(app);
   clear_rows(app.screen, 1, 23);

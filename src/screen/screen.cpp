@@ -106,6 +106,30 @@ std::string key_help_row(std::string_view left, std::string_view right) {
   return row;
 }
 
+int choose_option_row(Screen& screen, int first_row, int last_row, int col, int width) {
+  int selected = first_row;
+  while (true) {
+    set_attributes(screen, selected, col, width, kReverseAttribute);
+    uint8_t got = read_key(screen);
+    if (got == key::kEnter) return selected;
+    if (got != key::kExtended) continue;
+    uint8_t scan = read_key(screen);
+    int moved = selected;
+    if (scan == key::kUp && selected > first_row) moved -= 2;
+    if (scan == key::kDown && selected < last_row) moved += 2;
+    if (moved != selected) {
+      set_attributes(screen, selected, col, width, attribute_of(screen, 13));
+      selected = moved;
+    }
+  }
+}
+
+void show_option_help(Screen& screen) {
+  put_text(screen, key_help_row("\"Enter\" = Choose Highlighted Program", "\x18 = Up a Field"), 21,
+           0);
+  put_text(screen, key_help_row("", "\x19 = Down a Field"), 22, 0);
+}
+
 void clear_window(Screen& screen, int top, int bottom, int left, int right) {
   for (int row = top; row <= bottom; ++row) {
     for (int col = left; col <= right; ++col) {

@@ -116,6 +116,14 @@ std::string text_at(const Screen& screen, int row, int col, int count);
 // An 80-character key help row: `left` from column 0, `right` from column 64.
 std::string key_help_row(std::string_view left, std::string_view right);
 
+// A column of choices on every other row from `first_row` to `last_row`:
+// the bar (`width` cells from `col`) moves with the up and down arrows,
+// other keys are ignored, and Enter returns the row chosen. Rows left by
+// the bar go back to attribute entry 13.
+int choose_option_row(Screen& screen, int first_row, int last_row, int col, int width);
+// Rows 21 and 22 under such a column: Enter, up and down.
+void show_option_help(Screen& screen);
+
 // Blanking.
 void clear_screen(Screen& screen);
 void clear_rows(Screen& screen, int top, int bottom);

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/exit.h"
+#include "app/startup.h"
 #include "journal/records.h"
 #include "lists/list_file.h"
 #include "years/year_list.h"
@@ -35,14 +36,6 @@ const char* list_title(ListKind kind) {
   show_message(app.screen, 17, "Error Writing " + name);
   acknowledge_key(app.screen);
   end_program(1);
-}
-
-void show_name_line(Screen& screen) {
-  use_attribute(screen, 1);
-  std::string line = "MORVANE";
-  line.resize(kCols, ' ');
-  put_text(screen, line, 0, 0);
-  use_attribute(screen, 0);
 }
 
 bool read_list_file(App& app, ListKind kind) {
@@ -82,24 +75,8 @@ Recovery list_recovery_menu(Screen& screen, ListKind kind) {
   }
   use_attribute(screen, 0);
   draw_rule(screen, 20);
-  put_text(screen, key_help_row("\"Enter\" = Choose Highlighted Program", "\x18 = Up a Field"), 21,
-           0);
-  put_text(screen, key_help_row("", "\x19 = Down a Field"), 22, 0);
-  int selected = kFirstRecoveryRow;
-  while (true) {
-    set_attributes(screen, selected, 24, 33, kReverseAttribute);
-    uint8_t got = read_key(screen);
-    if (got == key::kEnter) break;
-    if (got != key::kExtended) continue;
-    uint8_t scan = read_key(screen);
-    int moved = selected;
-    if (scan == key::kUp && selected > kFirstRecoveryRow) moved -= 2;
-    if (scan == key::kDown && selected < kLastRecoveryRow) moved += 2;
-    if (moved != selected) {
-      set_attributes(screen, selected, 24, 33, attribute_of(screen, 13));
-      selected = moved;
-    }
-  }
+  show_option_help(screen);
+  int selected = choose_option_row(screen, kFirstRecoveryRow, kLastRecoveryRow, 24, 33);
   return static_cast<Recovery>((selected - kFirstRecoveryRow) / 2);
 }
 
