@@ -33,10 +33,34 @@ wait_for() {
 }
 
 keys() { tmx send-keys -t "$session" "$@"; }
+typed() { tmx send-keys -t "$session" -l "$1"; }
+
+# The pane's command: the program (with an optional redirection), then its
+# exit status into the status file and a marker to wait for.
+program_command() {
+  echo "cd '$work' && '$binary' ${1:-}; echo \$? > '$status_file'; printf 'AFTER-EXIT'; sleep 30"
+}
+# Runs the program again in the same pane.
+relaunch() {
+  rm -f "$status_file"
+  tmx respawn-pane -k -t "$session" "$(program_command "${1:-}")"
+}
+exit_status() { cat "$status_file" 2>/dev/null; }
+# Exit Program from the main menu, waiting until the program has ended.
+quit_from_menu() {
+  keys q
+  wait_for "AFTER-EXIT"
+}
+# Starts the program and goes past the opening screen to the main menu.
+start_program() {
+  relaunch
+  wait_for "PRESS 'Y'"
+  keys x
+  wait_for "MAIN MENU"
+}
 
 export TERM=xterm-256color
-tmx -f /dev/null new-session -d -s "$session" -x 80 -y 25 -c "$work" \
-  "cd '$work' && '$binary'; echo \$? > '$status_file'; printf 'AFTER-EXIT'; sleep 30"
+tmx -f /dev/null new-session -d -s "$session" -x 80 -y 25 -c "$work" "$(program_command)"
 tmx set-option -t "$session" status off >/dev/null
 
 wait_for "PRESS 'Y' TO CHOOSE YEAR OR ANY OTHER KEY FOR DEFAULT YEAR"
@@ -120,12 +144,11 @@ else
   fail "MVND not written"
 fi
 
-screen_text | grep -q '^ *A.*Enter Transaction.*A *$' || true
+screen_text | grep -qE '^ +A   Enter Transaction +A$' || fail "menu row A not as drawn"
 keys Down Down Up
 sleep 0.2
-keys q
-wait_for "AFTER-EXIT"
-status=$(cat "$status_file" 2>/dev/null)
+quit_from_menu
+status=$(exit_status)
 [[ $status == 1 ]] || fail "Exit Program ended with status '$status', not 1"
 # The program left the screen clear: only the marker printed after it remains.
 leftover=$(screen_text | grep -v '^$' | grep -v 'AFTER-EXIT' | wc -l)
@@ -134,39 +157,23 @@ cursor=$(tmx display-message -p -t "$session" '#{cursor_flag}')
 [[ $cursor == 1 ]] || fail "cursor not visible after exit"
 
 # Ctrl+C at the main menu ends with status 0.
-rm -f "$status_file"
-tmx respawn-pane -k -t "$session" \
-  "cd '$work' && '$binary'; echo \$? > '$status_file'; printf 'AFTER-EXIT'; sleep 30"
-wait_for "PRESS 'Y'"
-keys x
-wait_for "MAIN MENU"
+start_program
 keys C-c
 wait_for "AFTER-EXIT"
-status=$(cat "$status_file" 2>/dev/null)
+status=$(exit_status)
 [[ $status == 0 ]] || fail "Ctrl+C ended with status '$status', not 0"
 
 # Too small a terminal is refused with status 1.
 tmx resize-window -t "$session" -x 80 -y 24 2>/dev/null
-rm -f "$status_file"
-tmx respawn-pane -k -t "$session" \
-  "cd '$work' && '$binary' 2>'$work/err'; echo \$? > '$status_file'; printf 'AFTER-EXIT'; sleep 30"
+relaunch "2>'$work/err'"
 wait_for "AFTER-EXIT"
-status=$(cat "$status_file" 2>/dev/null)
+status=$(exit_status)
 [[ $status == 1 ]] || fail "small terminal gave status '$status', not 1"
 grep -q '80x25' "$work/err" || fail "no size explanation on standard error: $(cat "$work/err")"
 
 # Lists: two properties added and exchanged in the property list are
 # still in that order after leaving the program and starting it again.
 tmx resize-window -t "$session" -x 80 -y 25 2>/dev/null
-start_program() {
-  rm -f "$status_file"
-  tmx respawn-pane -k -t "$session" \
-    "cd '$work' && '$binary'; echo \$? > '$status_file'; printf 'AFTER-EXIT'; sleep 30"
-  wait_for "PRESS 'Y'"
-  keys x
-  wait_for "MAIN MENU"
-}
-typed() { tmx send-keys -t "$session" -l "$1"; }
 start_program
 keys m
 wait_for "PROPERTY LIST"
@@ -193,8 +200,7 @@ order=$(screen_text | grep -oE '(ELM STREET|OAK AVENUE)' | xargs)
 [[ $order == "OAK AVENUE ELM STREET" ]] || fail "exchanged properties show as '$order'"
 keys Escape
 wait_for "MAIN MENU"
-keys q
-wait_for "AFTER-EXIT"
+quit_from_menu
 property_list="$work/C/MVN${year}I"
 places=$(od -An -tu1 -j1 -N3 "$property_list" | xargs)
 [[ $places == "2 1 3" ]] || fail "property list order bytes 1-3 are '$places', not '2 1 3'"
@@ -210,8 +216,7 @@ order=$(screen_text | grep -oE '^ +[0-9]+ +(ELM STREET|OAK AVENUE)' | xargs)
 [[ $order == "2 OAK AVENUE 1 ELM STREET" ]] || fail "after a restart the list shows '$order'"
 keys Escape
 wait_for "MAIN MENU"
-keys q
-wait_for "AFTER-EXIT"
+quit_from_menu
 
 if ((failures > 0)); then
   echo "$failures failure(s)"
