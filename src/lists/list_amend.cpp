@@ -11,10 +11,6 @@
 namespace morvane {
 namespace {
 
-constexpr int kFirstListRow = 4;
-constexpr int kLastListRow = 18;
-constexpr int kRowsPerPage = 15;
-constexpr int kLastPageStart = 241;
 constexpr int kNameFirst = 20;
 constexpr int kNameLast = 59;
 constexpr int kAccountField = 62;

@@ -15,10 +15,6 @@
 namespace morvane {
 namespace {
 
-constexpr int kFirstListRow = 4;
-constexpr int kLastListRow = 18;
-constexpr int kRowsPerPage = kLastListRow - kFirstListRow + 1;
-constexpr int kLastPageStart = 241;
 constexpr int kNumberColumn = 15;
 constexpr int kLeftLetterColumn = 12;
 

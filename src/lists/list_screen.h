@@ -13,6 +13,13 @@ namespace morvane {
 
 struct App;
 
+// The page of the list screen: fifteen entries on rows 4-18; the last page
+// starts at place 241 so that it ends at 250.
+inline constexpr int kFirstListRow = 4;
+inline constexpr int kLastListRow = 18;
+inline constexpr int kRowsPerPage = kLastListRow - kFirstListRow + 1;
+inline constexpr int kLastPageStart = 241;
+
 // Pending-command codes the list screens pass among themselves.
 namespace pending {
 inline constexpr uint8_t kListRestart = 25;     // the list screen starts again in view mode
