@@ -78,7 +78,7 @@ void choose_command(App& app) {
     screen.last_key = got;
     commands.pending = pending::kNone;
     if (got == key::kCtrlC) end_program(0);
-    if (got >= 'a' && got <= 'z') got = static_cast<uint8_t>(got - 'a' + 'A');
+    got = upper_case_key(got);
     if (got >= 'A' && got <= 'Q') {
       screen.current_row = static_cast<uint8_t>(got - 63);
       return;

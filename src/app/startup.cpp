@@ -177,7 +177,7 @@ void answer_prompt(App& app) {
     read_key(app.screen);
     return;
   }
-  if (answer >= 'a' && answer <= 'z') answer = static_cast<uint8_t>(answer - 'a' + 'A');
+  answer = upper_case_key(answer);
   if (answer == 'Y') app.startup.choose_year = true;
   if (answer == 'P') end_program(1);
 }

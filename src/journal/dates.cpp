@@ -144,9 +144,7 @@ uint8_t text_key_filter(App& app, TextTarget target) {
   auto end = std::find_if(cells.begin(), cells.end(),
                           [](char ch) { return static_cast<uint8_t>(ch) < 32; });
   std::string text(cells.begin(), end);
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
+  for (char& ch : text) ch = static_cast<char>(upper_case_key(static_cast<uint8_t>(ch)));
   const bool marked = !field_is_blank(screen);
   CurrentTransaction& current = app.journal.current;
   if (target == TextTarget::special_name) {

@@ -181,7 +181,7 @@ void edit_address(App& app, int& payor, AddressRecord& record) {
       if (field.cursor > kFieldFirst) field_backspace(screen);
       continue;
     }
-    if (got >= 'a' && got <= 'z') got = static_cast<uint8_t>(got - 'a' + 'A');
+    got = upper_case_key(got);
     screen.last_key = got;
     if (got == key::kEnter) {
       std::string line = text_at(screen, field.row, kFieldFirst, kAddressLineSize);

@@ -253,7 +253,7 @@ uint8_t read_field_key(Screen& screen) {
     uint8_t got = read_key(screen);
     screen.last_key = got;
     if (got == key::kExtended || got == key::kBackspace || got == key::kEsc) return got;
-    if (got >= 'a' && got <= 'z') got = static_cast<uint8_t>(got - 'a' + 'A');
+    got = upper_case_key(got);
     if (got == key::kEnter) {
       got = field_is_blank(screen) ? key::kEnterOnBlank : key::kEnter;
       screen.last_key = got;

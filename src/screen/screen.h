@@ -146,6 +146,10 @@ void show_field_cursor(Screen& screen);
 void restore_cursor(Screen& screen);
 
 // Keyboard.
+// A lower-case letter as the upper-case one; every other key as it is.
+constexpr uint8_t upper_case_key(uint8_t got) {
+  return got >= 'a' && got <= 'z' ? static_cast<uint8_t>(got - 'a' + 'A') : got;
+}
 uint8_t read_key(Screen& screen);
 bool key_waiting(Screen& screen);
 // Reads one key, and the scan code after a 0; returns the last byte read.

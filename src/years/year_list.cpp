@@ -62,7 +62,7 @@ ChooserResult apply_chooser_key(YearList& list, uint8_t key, uint8_t scan) {
     if (is_alt_letter_code(scan)) code = scan;
     return ChooserResult::stay;
   }
-  if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+  key = upper_case_key(key);
   if (key == ' ') code = kNoDrive;
   if (key >= 'A' && key <= 'Z') code = key;
   if (key == key::kEnter) return code != kNoDrive ? ChooserResult::chosen : ChooserResult::refused;
