@@ -129,8 +129,7 @@ void per_record(benchmark::State& state) {
 }
 
 int32_t amount_at(const uint8_t* record) {
-  return static_cast<int32_t>(uint32_t{record[4]} | (uint32_t{record[5]} << 8) |
-                              (uint32_t{record[6]} << 16) | (uint32_t{record[7]} << 24));
+  return get_i32(record + kJournalAmountAt);
 }
 
 void BM_FloorReadAndSumAmounts(benchmark::State& state) {

@@ -52,7 +52,7 @@ std::optional<BalanceBreach> add_to_bank_balances(BankBalances& balances, uint8_
                                                   uint16_t cleared_statements, int32_t amount,
                                                   uint32_t n) {
   for (int b = 0; b < kBalanceBanks; ++b) {
-    const int code = (flags >> (2 * (b + 1))) & 3;
+    const int code = bank_effect_in(flags, b + 1);
     // A bank the transaction does not touch can pass no limit.
     if (code != kReceipt && code != kDisbursement) continue;
     int32_t& balance = balances.current[b];
@@ -60,7 +60,7 @@ std::optional<BalanceBreach> add_to_bank_balances(BankBalances& balances, uint8_
     if (auto upwards = limit_passed(balance, amount, sign)) {
       return BalanceBreach{n, b + 1, *upwards};
     }
-    int32_t& cleared = balances.cleared[b][(cleared_statements >> (4 * b)) & 0x0F];
+    int32_t& cleared = balances.cleared[b][statement_in(cleared_statements, b + 1)];
     if (code == kReceipt) {
       balance = wrapping_add(balance, amount);
       cleared = wrapping_add(cleared, amount);
@@ -91,7 +91,7 @@ constexpr std::array<Directions, 256> make_directions() {
   for (int flags = 0; flags < 256; ++flags) {
     if ((flags & kDeletedBit) != 0) continue;
     for (int b = 0; b < kBalanceBanks; ++b) {
-      const int code = (flags >> (2 * (b + 1))) & 3;
+      const int code = bank_effect_in(static_cast<uint8_t>(flags), b + 1);
       table[flags].bank[b] = static_cast<int8_t>(code == kReceipt        ? 1
                                                  : code == kDisbursement ? -1
                                                                          : 0);
@@ -117,11 +117,10 @@ static_assert(uint64_t{kFastBound} + kBlockRecords * uint64_t{kBlockAmountBound}
               uint64_t{kBalanceUpperLimit});
 
 int32_t amount_of(const uint8_t* record) {
-  return static_cast<int32_t>(uint32_t{record[4]} | (uint32_t{record[5]} << 8) |
-                              (uint32_t{record[6]} << 16) | (uint32_t{record[7]} << 24));
+  return get_i32(record + kJournalAmountAt);
 }
 uint16_t statements_of(const uint8_t* record) {
-  return static_cast<uint16_t>(record[2] | (record[3] << 8));
+  return get_u16(record + kJournalStatementsAt);
 }
 
 bool block_amounts_small(const uint8_t* block) {
@@ -150,7 +149,7 @@ BankBalances bank_balances_of(std::span<const uint8_t> journal,
   };
   // A record that cannot reach the limit: every bank without a branch on its code.
   auto apply = [&](const uint8_t* record) {
-    const Directions& d = kDirections[record[0]];
+    const Directions& d = kDirections[record[kJournalFlagsAt]];
     const uint16_t statements = statements_of(record);
     const int32_t amount = amount_of(record);
     const int32_t change1 = d.bank[0] * amount;
@@ -159,13 +158,13 @@ BankBalances bank_balances_of(std::span<const uint8_t> journal,
     bank1 += change1;
     bank2 += change2;
     bank3 += change3;
-    add_cleared(balances, 0, statements & 0x0F, change1);
-    add_cleared(balances, 1, (statements >> 4) & 0x0F, change2);
-    add_cleared(balances, 2, (statements >> 8) & 0x0F, change3);
+    add_cleared(balances, 0, statement_in(statements, 1), change1);
+    add_cleared(balances, 1, statement_in(statements, 2), change2);
+    add_cleared(balances, 2, statement_in(statements, 3), change3);
   };
   // One record by the quick pass, or else by the exact bank-by-bank rule.
   auto step = [&](const uint8_t* record, std::size_t n) {
-    const uint8_t flags = record[0];
+    const uint8_t flags = record[kJournalFlagsAt];
     const int32_t amount = amount_of(record);
     if (magnitude(amount) < kFastBound && balances_small()) {
       apply(record);

@@ -6,13 +6,11 @@ namespace morvane {
 namespace {
 
 uint16_t get_u16(std::span<const uint8_t> bytes, int at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+  return morvane::get_u16(bytes.data() + at);
 }
 
 int32_t get_i32(std::span<const uint8_t> bytes, int at) {
-  uint32_t value = uint32_t{bytes[at]} | (uint32_t{bytes[at + 1]} << 8) |
-                   (uint32_t{bytes[at + 2]} << 16) | (uint32_t{bytes[at + 3]} << 24);
-  return static_cast<int32_t>(value);
+  return morvane::get_i32(bytes.data() + at);
 }
 
 void put_u16(std::span<uint8_t> bytes, int at, uint16_t value) {
@@ -47,10 +45,10 @@ std::string text_up_to_nul(const std::array<uint8_t, N>& bytes) {
 
 JournalBytes encode(const JournalRecord& record) {
   JournalBytes bytes{};
-  bytes[0] = record.flags;
+  bytes[kJournalFlagsAt] = record.flags;
   bytes[1] = record.reserved_1;
-  put_u16(bytes, 2, record.cleared_statements);
-  put_i32(bytes, 4, record.amount);
+  put_u16(bytes, kJournalStatementsAt, record.cleared_statements);
+  put_i32(bytes, kJournalAmountAt, record.amount);
   put_u16(bytes, 8, record.property);
   bytes[10] = record.month;
   bytes[11] = record.day;
@@ -65,10 +63,10 @@ JournalBytes encode(const JournalRecord& record) {
 
 JournalRecord decode_journal_record(std::span<const uint8_t, kJournalRecordSize> bytes) {
   JournalRecord record;
-  record.flags = bytes[0];
+  record.flags = bytes[kJournalFlagsAt];
   record.reserved_1 = bytes[1];
-  record.cleared_statements = get_u16(bytes, 2);
-  record.amount = get_i32(bytes, 4);
+  record.cleared_statements = get_u16(bytes, kJournalStatementsAt);
+  record.amount = get_i32(bytes, kJournalAmountAt);
   record.property = get_u16(bytes, 8);
   record.month = bytes[10];
   record.day = bytes[11];

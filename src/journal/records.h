@@ -30,6 +30,29 @@ inline constexpr uint8_t kDisbursement = 2;
 inline constexpr uint8_t kNotUsed = 3;
 inline constexpr uint8_t kDeletedBit = 0x01;
 
+// Little-endian fields of a record's bytes.
+inline uint16_t get_u16(const uint8_t* bytes) {
+  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+inline int32_t get_i32(const uint8_t* bytes) {
+  return static_cast<int32_t>(uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) |
+                              (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24));
+}
+
+// Where the fields that whole-file passes read lie in a journal record.
+inline constexpr int kJournalFlagsAt = 0;
+inline constexpr int kJournalStatementsAt = 2;
+inline constexpr int kJournalAmountAt = 4;
+
+// Bank b (1-3): its effect code in bits 2b..2b+1 of the flags, and the
+// statement it cleared on in bits 4(b-1)..4(b-1)+3 of the clearing word.
+constexpr uint8_t bank_effect_in(uint8_t flags, int bank) {
+  return (flags >> (2 * bank)) & 3;
+}
+constexpr uint8_t statement_in(uint16_t cleared_statements, int bank) {
+  return (cleared_statements >> (4 * (bank - 1))) & 0x0F;
+}
+
 struct JournalRecord {
   uint8_t flags = 0;
   uint8_t reserved_1 = 0;
@@ -50,10 +73,8 @@ struct JournalRecord {
   // The first breakdown record of the allocation chain, 0 when not allocated.
   uint32_t first_breakdown() const { return allocated() ? property - kAllocationBase : 0; }
   // Bank 1-3.
-  uint8_t bank_effect(int bank) const { return (flags >> (2 * bank)) & 3; }
-  uint8_t cleared_statement(int bank) const {
-    return (cleared_statements >> (4 * (bank - 1))) & 0x0F;
-  }
+  uint8_t bank_effect(int bank) const { return bank_effect_in(flags, bank); }
+  uint8_t cleared_statement(int bank) const { return statement_in(cleared_statements, bank); }
   bool operator==(const JournalRecord&) const = default;
 };
 
