@@ -3,7 +3,7 @@
 #include <random>
 
 #include "app/app.h"
-#include "app/main_menu.h"
+#include "app/commands.h"
 #include "balances/bank_balances.h"
 #include "screen/screen.h"
 #include "test_journal_fixture.h"

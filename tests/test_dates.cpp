@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/main_menu.h"
+#include "app/commands.h"
 #include "journal/dates.h"
 #include "screen/screen.h"
 #include "support/harness.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "app/main_menu.h"
+#include "app/commands.h"
 #include "journal/breakdown_chain.h"
 #include "journal/storage.h"
 #include "journal/transaction_names.h"

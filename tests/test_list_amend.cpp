@@ -263,7 +263,7 @@ TEST(AmendList, TheNestedPickerGivesBackThePayorPayeeListHoweverItEnds) {
     EXPECT_EQ(h.app.lists.current_kind, kPayorPayeeList) << keys;
     EXPECT_EQ(int(h.app.screen.field.first), 62) << keys;
     EXPECT_EQ(h.app.commands.pending, pending::kNone) << keys;
-    EXPECT_EQ(h.app.lists.view.pick_code, 0) << keys;
+    EXPECT_EQ(h.app.lists.view.pick_code, pick::kMenu) << keys;
     EXPECT_EQ(read_number_at(h.app.screen, 4, 15), 1) << keys;
 
     ListWorld done;

@@ -18,7 +18,7 @@ TEST(ListEditor, PropertyListFromTheMenu) {
   w.name_many(kPropertyList, 20, "HOUSE ");
   EXPECT_FALSE(w.run("m"));
   Harness& h = w.h;
-  EXPECT_EQ(h.app.commands.running, 14);
+  EXPECT_EQ(h.app.commands.running, menu::kPropertyList);
   EXPECT_EQ(screen_title(h), "PROPERTY LIST");
   EXPECT_EQ(h.text(2, 12, 56), std::string(list_heading(kPropertyList)));
   EXPECT_EQ(h.attribute(2, 12), 0x06);
@@ -112,7 +112,7 @@ TEST(ListEditor, ShowsTheDisplayOrder) {
 // A program at its main menu, from which a test opens the picker as
 // another screen would.
 struct Picker {
-  explicit Picker(int running = 2) {
+  explicit Picker(int running = menu::kEnterTransaction) {
     w.name_many(kAccountList, 20, "ACCOUNT ");
     w.name_many(kPropertyList, 20, "PROPERTY ");
     w.name_many(kPayorPayeeList, 20, "PAYEE ");
@@ -120,7 +120,8 @@ struct Picker {
     w.h.app.commands.running = static_cast<uint8_t>(running);
   }
   // The picked number, or -1 when the script ran out first.
-  int pick(std::string_view keys, ListKind kind = kAccountList, uint8_t code = 2) {
+  int pick(std::string_view keys, ListKind kind = kAccountList,
+           uint8_t code = pick::kTransactionAccount) {
     w.h.console.type(keys);
     int picked = -1;
     w.h.run_step([&](App& app) { picked = open_picker(app, "A SEARCH", kind, code); });
@@ -158,7 +159,7 @@ TEST(ListPicker, DrawsTheBoxLettersAndHelp) {
   }
   EXPECT_EQ(h.text(23, 29, 51), std::string(kSelectHelp));
   EXPECT_EQ(h.text(23, 0, 15), "F7 = Print List");
-  EXPECT_EQ(h.app.lists.view.pick_code, 2);
+  EXPECT_EQ(h.app.lists.view.pick_code, pick::kTransactionAccount);
 
   Picker payees;
   payees.pick("", kPayorPayeeList, 1);
@@ -174,7 +175,7 @@ TEST(ListPicker, LetterPicksTheEntryOnItsRow) {
   // Back to the transaction screen: its title and blank rows for its form.
   EXPECT_EQ(screen_title(p.w.h), "ENTER TRANSACTION");
   EXPECT_EQ(p.w.h.row(10), std::string(80, ' '));
-  EXPECT_EQ(p.app().lists.view.pick_code, 0);
+  EXPECT_EQ(p.app().lists.view.pick_code, pick::kMenu);
 }
 
 TEST(ListPicker, PickingAnEmptyRowHandsNothingOverButEnds) {
@@ -191,10 +192,10 @@ TEST(ListPicker, CancelShowsTheAskingScreensTitle) {
     int running;
     const char* title;
   } cases[] = {
-      {"{Esc}", 8, "READ/PRINT SELECTED TRANSACTIONS"},
-      {"{F1}", 11, "DELINQUENCY REPORT"},
-      {"{Esc}", 3, "CORRECT TRANSACTION"},
-      {"{Enter}{F1}", 2, "ENTER TRANSACTION"},
+      {"{Esc}", menu::kSelectedTransactions, "READ/PRINT SELECTED TRANSACTIONS"},
+      {"{F1}", menu::kDelinquencyReport, "DELINQUENCY REPORT"},
+      {"{Esc}", menu::kCorrectTransaction, "CORRECT TRANSACTION"},
+      {"{Enter}{F1}", menu::kEnterTransaction, "ENTER TRANSACTION"},
   };
   for (const auto& c : cases) {
     Picker p(c.running);
@@ -208,7 +209,11 @@ TEST(ListPicker, GlobalKeysEndItWithTheirOwnCommand) {
   struct Case {
     const char* keys;
     uint8_t pending;
-  } cases[] = {{"{F10}", 1}, {"{F4}", 9}, {"{F5}", 17}, {"{Enter}{F4}", 9}, {"{Enter}{F10}", 1}};
+  } cases[] = {{"{F10}", pending::kMainMenu},
+               {"{F4}", pending::kBalances},
+               {"{F5}", pending::kChangeYear},
+               {"{Enter}{F4}", pending::kBalances},
+               {"{Enter}{F10}", pending::kMainMenu}};
   for (const auto& c : cases) {
     Picker p;
     EXPECT_EQ(p.pick(c.keys), 0) << c.keys;
@@ -267,21 +272,27 @@ TEST(ListPicker, EveryPickCodeStoresWhereItsFieldExpects) {
     ListKind kind;
     int running;
   } cases[] = {
-      {1, kPayorPayeeList, 2}, {2, kAccountList, 2},   {3, kPropertyList, 3},
-      {4, kAccountList, 8},    {5, kAccountList, 11},  {9, kPayorPayeeList, 8},
-      {11, kPropertyList, 10}, {12, kPropertyList, 8}, {18, kPropertyList, 11},
+      {pick::kTransactionPayorPayee, kPayorPayeeList, menu::kEnterTransaction},
+      {pick::kTransactionAccount, kAccountList, menu::kEnterTransaction},
+      {pick::kTransactionProperty, kPropertyList, menu::kCorrectTransaction},
+      {pick::kSelectedAccount, kAccountList, menu::kSelectedTransactions},
+      {pick::kDelinquencyAccount, kAccountList, menu::kDelinquencyReport},
+      {pick::kSelectedPayorPayee, kPayorPayeeList, menu::kSelectedTransactions},
+      {pick::kTotalsProperty, kPropertyList, menu::kAccountTotals},
+      {pick::kSelectedProperty, kPropertyList, menu::kSelectedTransactions},
+      {pick::kDelinquencyProperty, kPropertyList, menu::kDelinquencyReport},
   };
   for (const auto& c : cases) {
     Picker p(c.running);
     EXPECT_EQ(p.pick("{PgDn}e", c.kind, c.code), 20) << int(c.code);
     const JournalRecord& record = p.app().journal.current.record;
     const ReportSelection& selection = p.app().reports.selection;
-    int stored = c.code == 1   ? record.payor_payee
-                 : c.code == 2 ? record.account
-                 : c.code == 3 ? record.property
-                 : c.code <= 5 ? selection.account
-                 : c.code == 9 ? selection.payor_payee
-                               : selection.property;
+    int stored = c.code == pick::kTransactionPayorPayee ? record.payor_payee
+                 : c.code == pick::kTransactionAccount  ? record.account
+                 : c.code == pick::kTransactionProperty ? record.property
+                 : c.code <= pick::kDelinquencyAccount  ? selection.account
+                 : c.code == pick::kSelectedPayorPayee  ? selection.payor_payee
+                                                        : selection.property;
     EXPECT_EQ(stored, 20) << int(c.code);
   }
 }

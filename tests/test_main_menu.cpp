@@ -95,7 +95,7 @@ TEST(MainMenu, ExitProgramAndCtrlC) {
 TEST(MainMenu, LetterRunsItsCommandWithoutMovingTheBar) {
   Menu menu("h");
   EXPECT_FALSE(menu.run());
-  EXPECT_EQ(menu.h.app.commands.running, 9);
+  EXPECT_EQ(menu.h.app.commands.running, menu::kBalances);
   EXPECT_EQ(menu.bar_row(), 2);  // redrawn afresh after the command returned
 }
 
@@ -105,10 +105,11 @@ TEST(MainMenu, PendingCommandsRunWithoutAKey) {
     std::optional<int> status;
     int running;
   } cases[] = {
-      {18, 1, 18},                                  // Exit Program, as if chosen
-      {9, std::nullopt, 9},                         // F4 from a screen
-      {1, std::nullopt, 0},                         // back to the top: waits for a key
-      {0, std::nullopt, 0}, {25, std::nullopt, 0},  // another screen's code means nothing here
+      {menu::kExitProgram, 1, menu::kExitProgram},          // Exit Program, as if chosen
+      {pending::kBalances, std::nullopt, menu::kBalances},  // F4 from a screen
+      {pending::kMainMenu, std::nullopt, 0},                // back to the top: waits for a key
+      {pending::kNone, std::nullopt, 0},
+      {pending::kListRestart, std::nullopt, 0},  // another screen's code means nothing here
   };
   for (const auto& c : cases) {
     Menu menu("");
@@ -122,13 +123,24 @@ TEST(MainMenu, PendingCommandsRunWithoutAKey) {
   }
 }
 
+TEST(MainMenu, EveryLetterRunsTheCommandOfItsRow) {
+  for (int row = menu::kFirstRow; row < menu::kExitProgram; ++row) {
+    char letter = menu::letter_of(static_cast<menu::Row>(row));
+    for (char typed : {letter, static_cast<char>(letter - 'A' + 'a')}) {
+      Menu menu(std::string(1, typed));
+      EXPECT_FALSE(menu.run()) << typed;
+      EXPECT_EQ(menu.h.app.commands.running, row) << typed;
+    }
+  }
+}
+
 TEST(MainMenu, FunctionKeysPendThroughTheSamePath) {
   Menu f4("{F4}");
   EXPECT_FALSE(f4.run());
-  EXPECT_EQ(f4.h.app.commands.running, 9);
+  EXPECT_EQ(f4.h.app.commands.running, menu::kBalances);
   Menu f5("{F5}");
   EXPECT_FALSE(f5.run());
-  EXPECT_EQ(f5.h.app.commands.running, 17);
+  EXPECT_EQ(f5.h.app.commands.running, menu::kChangeYear);
 }
 
 TEST(MapGlobalKey, SetsThePendingCommand) {
@@ -136,7 +148,13 @@ TEST(MapGlobalKey, SetsThePendingCommand) {
     uint8_t key;
     uint8_t before;
     uint8_t after;
-  } cases[] = {{68, 0, 1}, {63, 0, 17}, {62, 0, 9}, {72, 0, 0}, {59, 25, 25}};
+  } cases[] = {
+      {key::kF10, pending::kNone, pending::kMainMenu},
+      {key::kF5, pending::kNone, pending::kChangeYear},
+      {key::kF4, pending::kNone, pending::kBalances},
+      {key::kUp, pending::kNone, pending::kNone},
+      {key::kF1, pending::kListRestart, pending::kListRestart},
+  };
   for (const auto& c : cases) {
     Harness h;
     h.app.screen.last_key = c.key;

@@ -11,25 +11,71 @@
 namespace morvane {
 namespace {
 
-constexpr std::array<std::string_view, 17> kMenuItems = {
-    "Enter Transaction",
-    "Correct Transaction",
-    "Repeat Prior Transactions",
-    "Delete/Restore Transaction",
-    "Print Checks",
-    "Print Transactions",
-    "Read/Print Selected Transactions",
-    "Display Bank/Property Balances",
-    "Read/Print/File Account Totals",
-    "Delinquency Report",
-    "Reconcile Bank Statement",
-    "Payee/Payor List",
-    "Property List",
-    "Account List",
-    "Backup Data Current Year",
-    "Change to Another Year",
-    "Exit Program",
+// Commands still to come return to the menu at once.
+void not_built_yet(App&) {}
+
+void payor_payee_list(App& app) {
+  open_list_editor(app, kPayorPayeeList);
+}
+
+void property_list(App& app) {
+  open_list_editor(app, kPropertyList);
+}
+
+void account_list(App& app) {
+  open_list_editor(app, kAccountList);
+}
+
+void exit_program(App&) {
+  end_program(1);
+}
+
+// One row of the menu: its letter, its item and the screen procedure it runs.
+struct MenuCommand {
+  menu::Row row;
+  std::string_view title;
+  void (*run)(App&);
 };
+
+constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
+    {menu::kEnterTransaction, "Enter Transaction", not_built_yet},
+    {menu::kCorrectTransaction, "Correct Transaction", not_built_yet},
+    {menu::kRepeatTransactions, "Repeat Prior Transactions", not_built_yet},
+    {menu::kDeleteRestore, "Delete/Restore Transaction", not_built_yet},
+    {menu::kPrintChecks, "Print Checks", not_built_yet},
+    {menu::kPrintTransactions, "Print Transactions", not_built_yet},
+    {menu::kSelectedTransactions, "Read/Print Selected Transactions", not_built_yet},
+    {menu::kBalances, "Display Bank/Property Balances", not_built_yet},
+    {menu::kAccountTotals, "Read/Print/File Account Totals", not_built_yet},
+    {menu::kDelinquencyReport, "Delinquency Report", not_built_yet},
+    {menu::kReconcile, "Reconcile Bank Statement", not_built_yet},
+    {menu::kPayorPayeeList, "Payee/Payor List", payor_payee_list},
+    {menu::kPropertyList, "Property List", property_list},
+    {menu::kAccountList, "Account List", account_list},
+    {menu::kBackup, "Backup Data Current Year", not_built_yet},
+    {menu::kChangeYear, "Change to Another Year", change_to_another_year},
+    {menu::kExitProgram, "Exit Program", exit_program},
+}};
+
+constexpr bool rows_in_order() {
+  for (std::size_t i = 0; i < kMenuCommands.size(); ++i) {
+    if (kMenuCommands[i].row != menu::kFirstRow + static_cast<int>(i)) return false;
+  }
+  return true;
+}
+static_assert(rows_in_order(), "the menu table lists its rows top to bottom");
+
+const MenuCommand& command_on(int row) {
+  return kMenuCommands[static_cast<std::size_t>(row - menu::kFirstRow)];
+}
+
+// The row of a letter key 'A'-'Q', or 0.
+int row_of_letter(uint8_t letter) {
+  for (const MenuCommand& command : kMenuCommands) {
+    if (menu::letter_of(command.row) == letter) return command.row;
+  }
+  return 0;
+}
 
 constexpr int kItemColumn = 23;
 constexpr int kLeftLetterColumn = 19;
@@ -42,13 +88,14 @@ void draw_menu(App& app) {
   show_title(screen, "MAIN MENU");
   use_attribute(screen, 13);
   set_attributes_long(screen, 1, 0, 1520, attribute_of(screen, 13));
-  for (int row = kFirstMenuRow; row <= kLastMenuRow; ++row) {
-    put_text(screen, kMenuItems[row - kFirstMenuRow], row, kItemColumn);
+  for (const MenuCommand& command : kMenuCommands) {
+    put_text(screen, command.title, command.row, kItemColumn);
   }
   use_attribute(screen, 1);
-  for (int row = kFirstMenuRow; row <= kLastMenuRow; ++row) {
-    put_char(screen, static_cast<uint8_t>(row + 63), row, kLeftLetterColumn);
-    put_char(screen, static_cast<uint8_t>(row + 63), row, kRightLetterColumn);
+  for (const MenuCommand& command : kMenuCommands) {
+    auto letter = static_cast<uint8_t>(menu::letter_of(command.row));
+    put_char(screen, letter, command.row, kLeftLetterColumn);
+    put_char(screen, letter, command.row, kRightLetterColumn);
   }
   use_attribute(screen, 0);
   draw_rule(screen, 20);
@@ -67,31 +114,34 @@ void choose_command(App& app) {
   Screen& screen = app.screen;
   CommandState& commands = app.commands;
   while (true) {
-    if (commands.pending < 2) commands.remembered_transaction = 0;
+    if (commands.pending == pending::kNone || commands.pending == pending::kMainMenu)
+      commands.remembered_transaction = 0;
     if (commands.pending == pending::kMainMenu) return;
     if (commands.pending == pending::kResumeReconciliation) {
-      screen.current_row = 12;
+      screen.current_row = menu::kReconcile;
       return;
     }
-    uint8_t got =
-        commands.pending > 1 ? static_cast<uint8_t>(commands.pending + 63) : read_key(screen);
+    // A pending code stands for the key of its row's letter.
+    uint8_t got = commands.pending != pending::kNone
+                      ? static_cast<uint8_t>(commands.pending + menu::kLetterOffset)
+                      : read_key(screen);
     screen.last_key = got;
     commands.pending = pending::kNone;
     if (got == key::kCtrlC) end_program(0);
     got = upper_case_key(got);
-    if (got >= 'A' && got <= 'Q') {
-      screen.current_row = static_cast<uint8_t>(got - 63);
+    if (int row = row_of_letter(got); row != 0) {
+      screen.current_row = static_cast<uint8_t>(row);
       return;
     }
     if (got == key::kEnter) return;
     if (got != key::kExtended) continue;
     uint8_t scan = read_key(screen);
     screen.last_key = scan;
-    if (scan == key::kUp && screen.current_row != kFirstMenuRow)
+    if (scan == key::kUp && screen.current_row != menu::kFirstRow)
       move_bar(screen, screen.current_row - 1);
-    if (scan == key::kDown && screen.current_row != kLastMenuRow)
+    if (scan == key::kDown && screen.current_row != menu::kLastRow)
       move_bar(screen, screen.current_row + 1);
-    if (scan == key::kF10) move_bar(screen, kFirstMenuRow);
+    if (scan == key::kF10) move_bar(screen, menu::kFirstRow);
     if (scan == key::kF4) commands.pending = pending::kBalances;
     if (scan == key::kF5) commands.pending = pending::kChangeYear;
   }
@@ -129,7 +179,7 @@ void main_menu(App& app) {
   while (true) {
     if (app.commands.pending == pending::kMainMenu) app.commands.pending = pending::kNone;
     draw_menu(app);
-    app.screen.current_row = kFirstMenuRow;
+    app.screen.current_row = menu::kFirstRow;
     highlight_menu_row(app.screen, 1);
     choose_command(app);
     if (app.commands.pending == pending::kMainMenu) continue;
@@ -140,25 +190,7 @@ void main_menu(App& app) {
 void run_command(App& app) {
   int row = app.screen.current_row;
   app.commands.running = static_cast<uint8_t>(row);
-  switch (row) {
-    case 13:
-      open_list_editor(app, kPayorPayeeList);
-      break;
-    case 14:
-      open_list_editor(app, kPropertyList);
-      break;
-    case 15:
-      open_list_editor(app, kAccountList);
-      break;
-    case 17:
-      change_to_another_year(app);
-      break;
-    case 18:
-      end_program(1);
-    default:
-      // Commands still to come return to the menu at once.
-      break;
-  }
+  if (row >= menu::kFirstRow && row <= menu::kLastRow) command_on(row).run(app);
 }
 
 }  // namespace morvane

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "app/app.h"
-#include "app/main_menu.h"
+#include "app/commands.h"
 #include "journal/breakdown_chain.h"
 #include "screen/screen.h"
 

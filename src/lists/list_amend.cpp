@@ -11,6 +11,16 @@
 namespace morvane {
 namespace {
 
+// Where the amend goes on after a field was left, passed in the pending
+// command between the field editors of one entry.
+enum AmendStep : uint8_t {
+  kBackToName = 27,      // Esc in the tentative account: the name field again
+  kBackToAccount = 28,   // the tentative account, after Esc in the property or a pick
+  kBackToProperty = 29,  // the tentative property, after its pick
+};
+static_assert(!pending::is_taken(kBackToName) && !pending::is_taken(kBackToAccount) &&
+              !pending::is_taken(kBackToProperty));
+
 constexpr int kNameFirst = 20;
 constexpr int kNameLast = 59;
 constexpr int kAccountField = 62;
@@ -228,7 +238,7 @@ void number_editor(App& app, int item, uint8_t pick_code) {
       continue;
     }
     if (got == key::kEsc) {
-      app.commands.pending = account ? pending::kBackToName : pending::kBackToAccount;
+      app.commands.pending = account ? kBackToName : kBackToAccount;
       return;
     }
     if ((got >= '0' && got <= '9') || got == ' ') {
@@ -264,7 +274,7 @@ void number_editor(App& app, int item, uint8_t pick_code) {
       case key::kF1:
         store_name(app, item);
         open_tentative_picker(app, pick_code, item);
-        app.commands.pending = account ? pending::kBackToAccount : pending::kBackToProperty;
+        app.commands.pending = account ? kBackToAccount : kBackToProperty;
         return;
       default:
         break;
@@ -282,7 +292,7 @@ bool amend_payor_payee_numbers(App& app, const EditedEntry& entry) {
     begin_number_field(app, kAccountField, entry);
     number_editor(app, entry.item, pick::kTentativeAccount);
   }
-  if (commands.pending == pending::kBackToProperty) commands.pending = pending::kNone;
+  if (commands.pending == kBackToProperty) commands.pending = pending::kNone;
   if (commands.pending != pending::kNone) return false;
   begin_number_field(app, kTentativePropertyField, entry);
   ListImage& list = app.lists.current();
@@ -396,7 +406,7 @@ void amend_list(App& app) {
   CommandState& commands = app.commands;
   app.lists.view.amending = true;
   while (true) {
-    if (commands.pending == pending::kBackToName) commands.pending = pending::kNone;
+    if (commands.pending == kBackToName) commands.pending = pending::kNone;
     amend_help(app);
     EditedEntry entry = begin_name_field(app);
     if (commands.pending == pending::kNone) {
@@ -406,7 +416,7 @@ void amend_list(App& app) {
     }
     ListKind kind = app.lists.current_kind;
     if (kind == kPropertyList) store_name(app, entry.item);
-    if (commands.pending == pending::kBackToAccount) commands.pending = pending::kNone;
+    if (commands.pending == kBackToAccount) commands.pending = pending::kNone;
     if (kind == kPayorPayeeList && !amend_payor_payee_numbers(app, entry)) continue;
     if (kind == kAccountList) amend_account_kind(app, entry);
     if (commands.pending != pending::kNone) {

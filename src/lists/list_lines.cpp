@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/commands.h"
 #include "lists/list_file.h"
 
 namespace morvane {
@@ -150,7 +151,8 @@ int pick_box_right(ListKind kind) {
 }
 
 bool pick_box_is_double(ListKind kind, int pick_code, int running_command) {
-  return kind != kPayorPayeeList && (pick_code == 6 || pick_code == 20) && running_command != 13;
+  bool tentative = pick_code == pick::kTentativeAccount || pick_code == pick::kTentativeProperty;
+  return kind != kPayorPayeeList && tentative && running_command != menu::kPayorPayeeList;
 }
 
 int number_field_end(int first_column, int value) {

@@ -75,19 +75,24 @@ bool is_transaction_pick(uint8_t code) {
   return code >= pick::kTransactionPayorPayee && code <= pick::kTransactionProperty;
 }
 
+bool runs_transaction_screen(const App& app) {
+  return app.commands.running == menu::kEnterTransaction ||
+         app.commands.running == menu::kCorrectTransaction;
+}
+
 // The title of the screen that opened the picker, shown again on a cancel.
 void show_asking_title(App& app) {
   switch (app.commands.running) {
-    case 2:
+    case menu::kEnterTransaction:
       show_title(app.screen, "ENTER TRANSACTION");
       break;
-    case 3:
+    case menu::kCorrectTransaction:
       show_title(app.screen, "CORRECT TRANSACTION");
       break;
-    case 8:
+    case menu::kSelectedTransactions:
       show_title(app.screen, "READ/PRINT SELECTED TRANSACTIONS");
       break;
-    case 11:
+    case menu::kDelinquencyReport:
       show_title(app.screen, "DELINQUENCY REPORT");
       break;
     default:
@@ -409,8 +414,7 @@ void pick_item(App& app) {
   if (view.pick_code == pick::kMenu) return;
   hand_over_pick(app, view.pick_code, item);
   view.picked_number = item;
-  if (is_transaction_pick(view.pick_code) &&
-      (app.commands.running == 2 || app.commands.running == 3)) {
+  if (is_transaction_pick(view.pick_code) && runs_transaction_screen(app)) {
     give_back_transaction_screen(app);
   }
 }
@@ -421,7 +425,7 @@ void cancel_pick(App& app) {
     return_to_payor_payee_list(app, 23);
     return;
   }
-  if (app.commands.running == 2 || app.commands.running == 3) {
+  if (runs_transaction_screen(app)) {
     give_back_transaction_screen(app);
   } else {
     show_asking_title(app);

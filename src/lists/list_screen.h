@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/main_menu.h"
+#include "app/commands.h"
 #include "lists/list_state.h"
 
 namespace morvane {
@@ -19,31 +19,6 @@ inline constexpr int kFirstListRow = 4;
 inline constexpr int kLastListRow = 18;
 inline constexpr int kRowsPerPage = kLastListRow - kFirstListRow + 1;
 inline constexpr int kLastPageStart = 241;
-
-// Pending-command codes the list screens pass among themselves.
-namespace pending {
-inline constexpr uint8_t kListRestart = 25;     // the list screen starts again in view mode
-inline constexpr uint8_t kBackToName = 27;      // amend: back to the name field
-inline constexpr uint8_t kBackToAccount = 28;   // amend: resume at the tentative account
-inline constexpr uint8_t kBackToProperty = 29;  // amend: resume at the tentative property
-inline constexpr uint8_t kPickDone = 91;        // a pick or a cancel ended the picker
-}  // namespace pending
-
-// Which field asked for a pick, and so where the picked number goes.
-namespace pick {
-inline constexpr uint8_t kMenu = 0;  // the list editor of the main menu: nothing is picked
-inline constexpr uint8_t kTransactionPayorPayee = 1;
-inline constexpr uint8_t kTransactionAccount = 2;
-inline constexpr uint8_t kTransactionProperty = 3;
-inline constexpr uint8_t kSelectedAccount = 4;
-inline constexpr uint8_t kDelinquencyAccount = 5;
-inline constexpr uint8_t kTentativeAccount = 6;  // byte 40 of the payor/payee being amended
-inline constexpr uint8_t kSelectedPayorPayee = 9;
-inline constexpr uint8_t kTotalsProperty = 11;
-inline constexpr uint8_t kSelectedProperty = 12;
-inline constexpr uint8_t kDelinquencyProperty = 18;
-inline constexpr uint8_t kTentativeProperty = 20;  // byte 41 of the payor/payee being amended
-}  // namespace pick
 
 // The picker, for the fields of other screens. Shows `title`, the list of
 // `kind` in a box over rows 1 to `box_bottom` (23 or 19) and lets the user

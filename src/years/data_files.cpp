@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "app/commands.h"
 #include "app/exit.h"
 #include "app/startup.h"
 #include "journal/records.h"
@@ -292,7 +293,7 @@ void build_data_file_names(App& app) {
 bool load_list(App& app, YearOpening opening) {
   ListKind kind = app.lists.current_kind;
   while (true) {
-    if (app.commands.pending == kPendingListRetry) app.commands.pending = 0;
+    if (app.commands.pending == pending::kListRetry) app.commands.pending = pending::kNone;
     if (read_list_file(app, kind)) break;
     Recovery choice = list_recovery_menu(app.screen, kind);
     use_attribute(app.screen, 0);
@@ -304,7 +305,7 @@ bool load_list(App& app, YearOpening opening) {
     if (choice == Recovery::copy_other) {
       copy_list_from_other_year(app);
     } else {
-      app.commands.pending = kPendingListRetry;
+      app.commands.pending = pending::kListRetry;
     }
     if (choice == Recovery::change_year) {
       choose_year(app);

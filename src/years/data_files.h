@@ -13,10 +13,6 @@ namespace morvane {
 
 struct App;
 
-// A list loaded again after a Search Again, Copy Other or Change to Another
-// Year in a list's recovery menu.
-inline constexpr uint8_t kPendingListRetry = 190;
-
 bool is_leap_year(int year);
 
 // Prefix, directory and the eight file names of `year` on drive code `code`.
