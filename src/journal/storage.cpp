@@ -151,6 +151,90 @@ StoreResult store_allocation_records(DataFileSet& files, CurrentTransaction& tra
   return chain_exists && count > 0 ? StoreResult::failed_linked : StoreResult::failed_fresh;
 }
 
+// A file as it was before a transaction was written: its length and the old
+// bytes of every record the write may change in place. When a later write
+// fails, putting them back (and cutting off what was appended) leaves nothing
+// that names half a transaction, even after a correction rewrote records that
+// the old journal record already names.
+class FileBefore {
+ public:
+  explicit FileBefore(File& file) : file_(file), length_(file.length()) {}
+
+  void keep(int64_t offset, std::size_t count) {
+    if (length_ < 0 || offset < 0 || offset >= length_) return;
+    std::vector<uint8_t> bytes(
+        std::min<std::size_t>(count, static_cast<std::size_t>(length_ - offset)));
+    if (file_.read_at(offset, bytes.data(), bytes.size()))
+      kept_.push_back({offset, std::move(bytes)});
+  }
+
+  // Writes back what differs and commits; true when the file is as it was.
+  bool put_back() {
+    if (length_ < 0) return false;
+    bool changed = false;
+    bool ok = true;
+    for (const Kept& kept : kept_) {
+      std::vector<uint8_t> now(kept.bytes.size());
+      if (file_.read_at(kept.offset, now.data(), now.size()) && now == kept.bytes) continue;
+      changed = true;
+      ok = file_.write_at(kept.offset, kept.bytes.data(), kept.bytes.size()) && ok;
+    }
+    if (file_.length() != length_) {
+      changed = true;
+      ok = file_.truncate(length_) && ok;
+    }
+    return !changed || (commit_file(file_) && ok);
+  }
+
+ private:
+  struct Kept {
+    int64_t offset;
+    std::vector<uint8_t> bytes;
+  };
+  File& file_;
+  int64_t length_;
+  std::vector<Kept> kept_;
+};
+
+// What store_allocation may change in the breakdown file: the chain's
+// records, rewritten in place, and the numbers new records are appended at.
+void keep_allocation(FileBefore& breakdown, const DataFileSet& files,
+                     const AllocationTable& table) {
+  for (int p = 1; p <= kPropertyCount; ++p) {
+    if (table[p].record != 0)
+      breakdown.keep(breakdown_offset(table[p].record), kBreakdownRecordSize);
+  }
+  if (table.has_records()) {
+    breakdown.keep(breakdown_offset(last_chain_record(table)), kBreakdownRecordSize);
+  }
+  breakdown.keep(breakdown_offset(files.next_breakdown),
+                 std::size_t{breakdown_records_needed(table)} * kBreakdownRecordSize);
+}
+
+// The four files before write_transaction writes transaction n.
+struct TransactionBefore {
+  TransactionBefore(DataFileSet& files, const CurrentTransaction& current, uint32_t n)
+      : journal(files.journal),
+        special(files.special),
+        comment(files.comment),
+        breakdown(files.breakdown) {
+    const JournalRecord& record = current.record;
+    journal.keep(journal_offset(n), kJournalRecordSize);
+    if (record.special_link != 0)
+      special.keep(special_offset(record.special_link), kSpecialRecordSize);
+    if (record.comment_link != 0)
+      comment.keep(comment_offset(record.comment_link), kCommentRecordSize);
+    if (record.allocated()) keep_allocation(breakdown, files, current.allocation);
+  }
+  bool put_back() {
+    bool ok = journal.put_back();
+    ok = breakdown.put_back() && ok;
+    ok = comment.put_back() && ok;
+    return special.put_back() && ok;
+  }
+  FileBefore journal, special, comment, breakdown;
+};
+
 struct NextNumbers {
   uint32_t journal, special, comment, breakdown;
 };
@@ -250,17 +334,23 @@ void load_allocation(App& app) {
 bool store_allocation(App& app) {
   if (!app.journal.current.record.allocated()) return true;
   DataFileSet& files = app.years.files;
+  CurrentTransaction& current = app.journal.current;
   const uint32_t saved_next = files.next_breakdown;
-  switch (store_allocation_records(files, app.journal.current)) {
+  const AllocationTable saved_table = current.allocation;
+  FileBefore before(files.breakdown);
+  keep_allocation(before, files, current.allocation);
+  switch (store_allocation_records(files, current)) {
     case StoreResult::stored:
       return true;
     case StoreResult::full:
       refuse_transaction(app, kBreakdownFullMessage);
       return false;
     case StoreResult::failed_fresh:
-      files.next_breakdown = saved_next;
-      [[fallthrough]];
     case StoreResult::failed_linked:
+      // Unless the file is as it was, the chain may name appended records:
+      // their numbers stay taken.
+      if (before.put_back()) files.next_breakdown = saved_next;
+      current.allocation = saved_table;
       report_write_error(app, files.breakdown);
       return false;
   }
@@ -276,12 +366,14 @@ bool write_transaction(App& app, uint32_t n) {
   CurrentTransaction& current = app.journal.current;
   const NextNumbers saved = next_numbers_of(files);
   const CurrentTransaction before = current;
-  // An existing chain may now name appended records: their numbers stay taken.
-  bool keep_breakdown_numbers = false;
+  TransactionBefore files_before(files, current, n);
   auto fail = [&](const File* file, const char* message) {
+    // Unless the files are as they were, an existing chain may now name
+    // appended records: their numbers stay taken.
     const uint32_t breakdown_next = files.next_breakdown;
+    const bool put_back = files_before.put_back();
     restore_next_numbers(files, saved);
-    if (keep_breakdown_numbers) files.next_breakdown = breakdown_next;
+    if (!put_back) files.next_breakdown = breakdown_next;
     current = before;
     if (file != nullptr) {
       report_write_error(app, *file);
@@ -317,17 +409,11 @@ bool write_transaction(App& app, uint32_t n) {
       case StoreResult::full:
         return fail(nullptr, kBreakdownFullMessage);
       case StoreResult::failed_linked:
-        keep_breakdown_numbers = true;
-        [[fallthrough]];
       case StoreResult::failed_fresh:
         return fail(&files.breakdown, nullptr);
     }
   }
-  if (!write_journal_record(files, current.record, n)) {
-    keep_breakdown_numbers =
-        before.allocation.has_records() && files.next_breakdown != saved.breakdown;
-    return fail(&files.journal, nullptr);
-  }
+  if (!write_journal_record(files, current.record, n)) return fail(&files.journal, nullptr);
 
   advance_past(files.next_journal, n);
   if (record.payor_payee == kSpecialPayorPayee && record.special_link != 0) {
@@ -343,7 +429,10 @@ bool rewrite_journal_record(App& app, uint32_t n) {
     return false;
   }
   DataFileSet& files = app.years.files;
+  FileBefore before(files.journal);
+  before.keep(journal_offset(n), kJournalRecordSize);
   if (!write_journal_record(files, app.journal.current.record, n)) {
+    before.put_back();
     report_write_error(app, files.journal);
     return false;
   }

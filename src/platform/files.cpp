@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -70,6 +71,38 @@ bool ends_with_ignoring_case(const std::string& text, const std::string& suffix)
 
 }  // namespace
 
+// The counted faults tests set on a Drives, shared with every file it opens.
+class FaultPlan {
+ public:
+  enum class Kind { write, commit };
+
+  void add(Kind kind, const std::string& suffix, int n, std::optional<std::int64_t> offset) {
+    if (n > 0) faults_.push_back({kind, suffix, n, offset});
+  }
+  // Counts one write or commit; true when a fault fires on it.
+  bool fires(Kind kind, const std::string& dos_name, std::int64_t offset) {
+    bool fired = false;
+    for (auto& fault : faults_) {
+      if (fault.kind != kind || !ends_with_ignoring_case(dos_name, fault.suffix)) continue;
+      if (fault.offset && *fault.offset != offset) continue;
+      if (--fault.countdown == 0) fired = true;
+    }
+    std::erase_if(faults_, [](const Fault& fault) { return fault.countdown == 0; });
+    return fired;
+  }
+  int waiting() const { return static_cast<int>(faults_.size()); }
+  void clear() { faults_.clear(); }
+
+ private:
+  struct Fault {
+    Kind kind;
+    std::string suffix;
+    int countdown;  // matching operations up to and including the one that fails
+    std::optional<std::int64_t> offset;
+  };
+  std::vector<Fault> faults_;
+};
+
 File::File(File&& other) noexcept {
   *this = std::move(other);
 }
@@ -80,6 +113,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     created_ = other.created_;
     fail_writes_ = other.fail_writes_;
+    faults_ = std::move(other.faults_);
     dos_name_ = std::move(other.dos_name_);
     host_path_ = std::move(other.host_path_);
   }
@@ -107,6 +141,14 @@ long File::read(void* buffer, std::size_t count) {
 long File::write(const void* buffer, std::size_t count) {
   if (fd_ < 0) return -1;
   if (fail_writes_) return 0;
+  if (faults_ && faults_->fires(FaultPlan::Kind::write, dos_name_, ::lseek(fd_, 0, SEEK_CUR))) {
+    write_bytes(buffer, count / 2);
+    return static_cast<long>(count / 2);
+  }
+  return write_bytes(buffer, count);
+}
+
+long File::write_bytes(const void* buffer, std::size_t count) {
   std::size_t done = 0;
   const auto* bytes = static_cast<const char*>(buffer);
   while (done < count) {
@@ -139,12 +181,17 @@ std::int64_t File::length() const {
 
 bool File::commit() {
   if (fd_ < 0 || fail_writes_) return false;
+  if (faults_ && faults_->fires(FaultPlan::Kind::commit, dos_name_, 0)) return false;
   if (::fsync(fd_) != 0) return false;
   if (created_) {
     if (!sync_directory(parent_directory(host_path_))) return false;
     created_ = false;
   }
   return true;
+}
+
+bool File::truncate(std::int64_t length) {
+  return fd_ >= 0 && length >= 0 && ::ftruncate(fd_, length) == 0;
 }
 
 std::optional<std::time_t> File::modification_time() const {
@@ -171,7 +218,9 @@ bool File::close() {
 }
 
 Drives::Drives(std::string working_dir, Environment environment)
-    : working_dir_(std::move(working_dir)), environment_(std::move(environment)) {}
+    : working_dir_(std::move(working_dir)),
+      environment_(std::move(environment)),
+      faults_(std::make_shared<FaultPlan>()) {}
 
 std::optional<std::string> Drives::drive_root(char letter) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -215,6 +264,23 @@ std::optional<std::string> Drives::host_path(const std::string& dos_name) {
   return path;
 }
 
+void Drives::fail_write(const std::string& suffix, int n, std::optional<std::int64_t> offset) {
+  faults_->add(FaultPlan::Kind::write, suffix, n, offset);
+}
+
+void Drives::fail_commit(const std::string& suffix, int n) {
+  faults_->add(FaultPlan::Kind::commit, suffix, n, std::nullopt);
+}
+
+int Drives::faults_waiting() const {
+  return faults_->waiting();
+}
+
+void Drives::clear_write_faults() {
+  failing_suffixes_.clear();
+  faults_->clear();
+}
+
 bool Drives::writes_fail(const std::string& dos_name) const {
   for (const auto& suffix : failing_suffixes_) {
     if (ends_with_ignoring_case(dos_name, suffix)) return true;
@@ -244,6 +310,7 @@ File Drives::open(const std::string& dos_name, OpenMode mode) {
   file.fd_ = fd;
   file.created_ = !existed;
   file.fail_writes_ = writes_fail(dos_name);
+  file.faults_ = faults_;
   file.dos_name_ = dos_name;
   file.host_path_ = *path;
   return file;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 namespace morvane {
 
 enum class OpenMode { read_only, read_write, create_truncate };
+
+class FaultPlan;
 
 // An open file. Move-only; closes itself. No operation throws: each result can be tested.
 class File {
@@ -39,6 +42,8 @@ class File {
   std::int64_t length() const;
   // Commits the data to disk (and the directory entry of a file just created).
   bool commit();
+  // Cuts the file to `length` bytes (not committed).
+  bool truncate(std::int64_t length);
   std::optional<std::time_t> modification_time() const;
   bool set_modification_time(std::time_t when);
   // Exclusive advisory lock held until close; false when another process holds it.
@@ -50,8 +55,11 @@ class File {
   int fd_ = -1;
   bool created_ = false;
   bool fail_writes_ = false;
+  std::shared_ptr<FaultPlan> faults_;
   std::string dos_name_;
   std::string host_path_;
+
+  long write_bytes(const void* buffer, std::size_t count);
 };
 
 class Drives {
@@ -79,7 +87,17 @@ class Drives {
   // For tests: every write to a file whose DOS name ends with `suffix`
   // (case-insensitive) comes out short, as on a full disk.
   void fail_writes_to(const std::string& suffix) { failing_suffixes_.push_back(suffix); }
-  void clear_write_faults() { failing_suffixes_.clear(); }
+  // For tests, single faults counted over every file opened with a name that
+  // ends with `suffix`, from the moment the fault is set: the n-th write
+  // (1 = the next one), counting only writes that start at `offset` when one
+  // is given, comes out short with only the first half of its bytes written,
+  // as on a disk that fills up; the n-th commit fails with the data left as
+  // written. Each fault fires once.
+  void fail_write(const std::string& suffix, int n, std::optional<std::int64_t> offset = {});
+  void fail_commit(const std::string& suffix, int n);
+  // Counted faults set that have not fired yet.
+  int faults_waiting() const;
+  void clear_write_faults();
 
  private:
   std::optional<std::string> drive_root(char letter);
@@ -88,6 +106,7 @@ class Drives {
   std::string working_dir_;
   Environment environment_;
   std::vector<std::string> failing_suffixes_;
+  std::shared_ptr<FaultPlan> faults_;
 };
 
 Drives::Environment process_environment();
