@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "balances/balance_check.h"
 #include "balances/bank_balances.h"
 #include "journal/breakdown_chain.h"
 #include "journal/records.h"

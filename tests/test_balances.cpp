@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/commands.h"
+#include "balances/balance_check.h"
 #include "balances/bank_balances.h"
 #include "screen/screen.h"
 #include "test_journal_fixture.h"

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "journal/dates.h"
+#include "journal/transaction_fields.h"
 #include "screen/screen.h"
 #include "support/harness.h"
 

@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "journal/breakdown_chain.h"
 #include "journal/storage.h"
+#include "journal/transaction_fields.h"
 #include "journal/transaction_names.h"
 #include "lists/list_file.h"
 #include "screen/screen.h"

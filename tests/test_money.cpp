@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "journal/money.h"
+#include "journal/money_fields.h"
 #include "screen/screen.h"
 #include "support/harness.h"
 

@@ -200,14 +200,6 @@ bool write_blank_year_list(App& app) {
 
 }  // namespace
 
-void show_name_line(Screen& screen) {
-  use_attribute(screen, 1);
-  std::string line = "MORVANE";
-  line.resize(kCols, ' ');
-  put_text(screen, line, 0, 0);
-  use_attribute(screen, 0);
-}
-
 const std::vector<AnimationCell>& startup_animation() {
   static const std::vector<AnimationCell> cells = build_animation();
   return cells;

@@ -7,7 +7,6 @@
 namespace morvane {
 
 struct App;
-struct Screen;
 
 struct AnimationCell {
   uint8_t row;
@@ -23,10 +22,6 @@ inline constexpr int kAnimationGlyphCount = 26;
 // The drawing order of the opening screen: the large name stroke by stroke,
 // then the words of the subtitle one character at a time.
 const std::vector<AnimationCell>& startup_animation();
-
-// Row 0: the program's name at the left, in attribute entry 1; screen
-// titles are written into its middle.
-void show_name_line(Screen& screen);
 
 // Everything up to the main menu.
 void start_up(App& app);

@@ -2,11 +2,7 @@
 
 #include <array>
 
-#include "app/app.h"
-#include "app/main_menu.h"
 #include "journal/records.h"
-#include "journal/storage.h"
-#include "screen/screen.h"
 
 namespace morvane {
 namespace {
@@ -30,20 +26,6 @@ std::optional<bool> limit_passed(int32_t balance, int32_t amount, int sign) {
   if (balance > 0 && after > kBalanceUpperLimit) return true;
   if (balance < 0 && after < kBalanceLowerLimit) return false;
   return std::nullopt;
-}
-
-void wait_after_breach(App& app) {
-  Screen& screen = app.screen;
-  uint8_t got = read_key(screen);
-  screen.last_key = got;
-  if (got == key::kExtended) {
-    screen.last_key = read_key(screen);
-    app.commands.pending = pending::kNone;
-    map_global_key(app);
-  }
-  if (got != key::kExtended || app.commands.pending == pending::kNone) {
-    app.commands.pending = pending::kMainMenu;
-  }
 }
 
 }  // namespace
@@ -205,16 +187,6 @@ std::string breach_message(const BalanceBreach& breach, uint8_t currency) {
   const std::string symbol(1, static_cast<char>(currency));
   return text + (breach.upwards ? " exceeds " + symbol + "9,999,999.00"
                                 : " is less than " + symbol + "-9,999,999.00");
-}
-
-void compute_bank_balances(App& app) {
-  const std::vector<uint8_t> journal = read_whole_file(app.years.files.journal);
-  app.balances.banks = bank_balances_of(journal, [&app](const BalanceBreach& breach) {
-    use_attribute(app.screen, 1);
-    put_text(app.screen, breach_message(breach, app.settings.currency), kBreachRow, kBreachCol);
-    use_attribute(app.screen, 0);
-    wait_after_breach(app);
-  });
 }
 
 }  // namespace morvane

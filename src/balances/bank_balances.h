@@ -13,14 +13,10 @@
 
 namespace morvane {
 
-struct App;
-
 inline constexpr int32_t kBalanceUpperLimit = 999'999'999;
 inline constexpr int32_t kBalanceLowerLimit = -999'999'999;
 // Within this bound a balance and an amount cannot pass the limit together.
 inline constexpr int32_t kQuickPassBound = 499'999'999;
-inline constexpr int kBreachRow = 13;
-inline constexpr int kBreachCol = 8;
 
 struct BalanceBreach {
   uint32_t transaction = 0;  // place in the journal file, deleted records counted
@@ -43,9 +39,5 @@ BankBalances bank_balances_of(std::span<const uint8_t> journal,
 
 std::string breach_message(const BalanceBreach& breach, uint8_t currency);
 
-// Reads the active year's journal into app.balances.banks. Each breach is
-// shown on row 13 and waits for a key; it leaves a pending command (the key's
-// global command, else the main menu). The current transaction is untouched.
-void compute_bank_balances(App& app);
 
 }  // namespace morvane

@@ -1,6 +1,6 @@
 // Dates: a month and a day of the active year, typed in the order the date
-// setting gives; today's date for F7. Plain rules first, then the key
-// filters that apply them to the text field on screen.
+// setting gives; today's date for F7. Plain rules; date_fields.h applies
+// them to the text field on screen.
 #pragma once
 
 #include <array>
@@ -11,8 +11,6 @@
 #include "platform/clock.h"
 
 namespace morvane {
-
-struct App;
 
 inline constexpr int kDateMessageRow = 17;
 inline constexpr char kInvalidDateMessage[] = "Not a Valid Date";
@@ -39,20 +37,5 @@ DateOutcome check_date_part(int field, bool month_first, int value, int month, i
 
 // "Today is Saturday, January 5, 1991 - 1/5/1991 - F7 to Enter This Date".
 std::string todays_date_line(const CalendarDate& today, bool month_first);
-
-// Key filters on the current text field (see money.h for the contract).
-// Date: Enter stores the part into the current record and the last month or day.
-uint8_t date_key_filter(App& app, int field);
-// Check number: Enter stores the four cells' value into `check_number`.
-uint8_t check_number_key_filter(App& app);
-// Text: letters upper-cased; Enter copies the field into the special name
-// (setting its mark) or the comment.
-enum class TextTarget { special_name, comment };
-uint8_t text_key_filter(App& app, TextTarget target);
-
-// F7: shows today's date line on the message row and waits for a key. A
-// second F7 puts today's month and day into the current record and returns
-// true; F10, F5 and F4 act through map_global_key; other keys are dropped.
-bool offer_todays_date(App& app);
 
 }  // namespace morvane

@@ -1,6 +1,6 @@
 // Money: signed 32-bit cents, shown in a 13-character column, typed into
 // amount fields. The formatting, parsing and key rules are plain functions;
-// the key filters at the end apply them to the text field on screen.
+// money_fields.h applies them to the text field on screen.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +10,13 @@
 
 namespace morvane {
 
-struct App;
-
 inline constexpr int kAmountWidth = 13;
 // Amounts typed on screens stay within this size (9,999,999.99).
 inline constexpr int32_t kLargestAmount = 999'999'999;
 inline constexpr int kAmountIntegerDigits = 7;
+// The cells of an amount field that the key rules look at and that are parsed.
+inline constexpr int kAmountScannedCells = 11;
+inline constexpr int kAmountParsedCells = 14;
 
 // Right-aligned in 13 characters, thousands commas, "         0.00" for 0.
 // The few amounts that need more room (-10,000,000.00 and below, which only
@@ -40,20 +41,5 @@ enum class KeyVerdict { pass, accept, refuse, enter };
 // What the amount filter does with `key` (from read_field_key) with the
 // cursor at field position `cursor`.
 KeyVerdict amount_key_verdict(const AmountFieldScan& scan, int cursor, uint8_t key);
-
-// Key filters on the current text field. Each reads keys until one may go to
-// the editor (returned as read) or Enter parses (returns Enter). The
-// transaction amount refuses Enter on a zero amount; an accepted one is
-// stored in the current record and becomes the last amount. The allocation
-// amount accepts zero and stores into `property`'s allocation entry.
-uint8_t amount_key_filter(App& app);
-uint8_t allocation_amount_key_filter(App& app, int property);
-
-// Shows `cents` as the edit text in the current field (code 0 after it) and
-// puts the cursor at the field's start and the end column after the text.
-void show_amount_edit_text(App& app, int32_t cents);
-// F3 in the amount field: the last amount, when there is one, into the
-// current record and the field. Returns whether it did.
-bool repeat_dollar_entry(App& app);
 
 }  // namespace morvane

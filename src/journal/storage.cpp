@@ -474,17 +474,4 @@ bool begin_allocation(App& app, int message_row) {
   return true;
 }
 
-int read_field_number(const App& app, int kind) {
-  const Screen& screen = app.screen;
-  const TextField& field = screen.field;
-  const std::string cells = text_at(screen, field.row, field.first, 3);
-  const bool star = cells.find('*') != std::string::npos;
-  const JournalRecord& record = app.journal.current.record;
-  if (star && kind == 5) return record.payor_payee;
-  if (star && kind == 7) {
-    return record.allocated() ? record.property : static_cast<int>(app.years.files.next_breakdown);
-  }
-  return read_number_at(screen, field.row, field.first);
-}
-
 }  // namespace morvane

@@ -62,9 +62,5 @@ bool breakdown_numbers_left(const DataFileSet& files, uint32_t count);
 // number unless the record already has one. Refuses with the full-file
 // message on `message_row` when no number is left.
 bool begin_allocation(App& app, int message_row);
-// The transaction screens' number fields: kind 5 (payor/payee) and kind 7
-// (property) read '*' as the current payor/payee or allocation; other kinds
-// read the plain number.
-int read_field_number(const App& app, int kind);
 
 }  // namespace morvane

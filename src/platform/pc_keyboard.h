@@ -1,11 +1,49 @@
-// The letter keys of the PC keyboard: Alt+letter delivers the scan code of
-// the key's position, row by row (16-25 Q-P, 30-38 A-L, 44-50 Z-M).
+// The keys of the PC keyboard as the program reads them: plain keys as
+// their codes, extended keys as 0 and then a scan code. Alt+letter delivers
+// the scan code of the key's position, row by row (16-25 Q-P, 30-38 A-L,
+// 44-50 Z-M).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 namespace morvane {
+
+// Key codes as read_key delivers them; extended keys come as 0 and then a scan code.
+namespace key {
+inline constexpr uint8_t kExtended = 0;
+inline constexpr uint8_t kCtrlC = 3;
+inline constexpr uint8_t kBackspace = 8;
+inline constexpr uint8_t kEnter = 13;
+inline constexpr uint8_t kEsc = 27;
+inline constexpr uint8_t kEnterOnBlank = 'a';
+inline constexpr uint8_t kF1 = 59;
+inline constexpr uint8_t kF2 = 60;
+inline constexpr uint8_t kF3 = 61;
+inline constexpr uint8_t kF4 = 62;
+inline constexpr uint8_t kF5 = 63;
+inline constexpr uint8_t kF6 = 64;
+inline constexpr uint8_t kF7 = 65;
+inline constexpr uint8_t kF8 = 66;
+inline constexpr uint8_t kF9 = 67;
+inline constexpr uint8_t kF10 = 68;
+inline constexpr uint8_t kHome = 71;
+inline constexpr uint8_t kUp = 72;
+inline constexpr uint8_t kPgUp = 73;
+inline constexpr uint8_t kLeft = 75;
+inline constexpr uint8_t kRight = 77;
+inline constexpr uint8_t kEnd = 79;
+inline constexpr uint8_t kDown = 80;
+inline constexpr uint8_t kPgDn = 81;
+inline constexpr uint8_t kIns = 82;
+inline constexpr uint8_t kDel = 83;
+inline constexpr uint8_t kCtrlRight = 116;
+}  // namespace key
+
+// A lower-case letter as the upper-case one; every other key as it is.
+constexpr uint8_t upper_case_key(uint8_t got) {
+  return got >= 'a' && got <= 'z' ? static_cast<uint8_t>(got - 'a' + 'A') : got;
+}
 
 // The letter of each scan code below 64, 0 where the code is no letter key.
 extern const std::array<char, 64> kScanCodeLetters;

@@ -160,6 +160,14 @@ void clear_title_middle(Screen& screen) {
   clear_window(screen, 0, 0, 20, 58);
 }
 
+void show_name_line(Screen& screen) {
+  use_attribute(screen, 1);
+  std::string line = "MORVANE";
+  line.resize(kCols, ' ');
+  put_text(screen, line, 0, 0);
+  use_attribute(screen, 0);
+}
+
 void show_title(Screen& screen, std::string_view text) {
   clear_title_middle(screen);
   put_text_centred(screen, text, 0);

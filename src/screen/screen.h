@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/pc_keyboard.h"
 
 namespace morvane {
 
@@ -31,37 +32,6 @@ inline constexpr uint8_t kDoubleRightTee = 0xB9;
 inline constexpr uint8_t kDoubleUpTee = 0xCA;
 inline constexpr uint8_t kDoubleDownTee = 0xCB;
 }  // namespace glyph
-
-// Key codes as read_key delivers them; extended keys come as 0 and then a scan code.
-namespace key {
-inline constexpr uint8_t kExtended = 0;
-inline constexpr uint8_t kCtrlC = 3;
-inline constexpr uint8_t kBackspace = 8;
-inline constexpr uint8_t kEnter = 13;
-inline constexpr uint8_t kEsc = 27;
-inline constexpr uint8_t kEnterOnBlank = 'a';
-inline constexpr uint8_t kF1 = 59;
-inline constexpr uint8_t kF2 = 60;
-inline constexpr uint8_t kF3 = 61;
-inline constexpr uint8_t kF4 = 62;
-inline constexpr uint8_t kF5 = 63;
-inline constexpr uint8_t kF6 = 64;
-inline constexpr uint8_t kF7 = 65;
-inline constexpr uint8_t kF8 = 66;
-inline constexpr uint8_t kF9 = 67;
-inline constexpr uint8_t kF10 = 68;
-inline constexpr uint8_t kHome = 71;
-inline constexpr uint8_t kUp = 72;
-inline constexpr uint8_t kPgUp = 73;
-inline constexpr uint8_t kLeft = 75;
-inline constexpr uint8_t kRight = 77;
-inline constexpr uint8_t kEnd = 79;
-inline constexpr uint8_t kDown = 80;
-inline constexpr uint8_t kPgDn = 81;
-inline constexpr uint8_t kIns = 82;
-inline constexpr uint8_t kDel = 83;
-inline constexpr uint8_t kCtrlRight = 116;
-}  // namespace key
 
 inline constexpr uint8_t kPlainAttribute = 0x07;
 inline constexpr uint8_t kReverseAttribute = 0x70;
@@ -139,6 +109,10 @@ void show_bottom_line(Screen& screen, std::string_view text);
 void show_message(Screen& screen, int row, std::string_view text);
 void box_message_row(Screen& screen, int row);
 
+// Row 0: the program's name at the left, in attribute entry 1; screen
+// titles are written into its middle.
+void show_name_line(Screen& screen);
+
 // Cursor.
 void hide_cursor(Screen& screen);
 void show_cursor_at(Screen& screen, int row, int col);
@@ -146,10 +120,6 @@ void show_field_cursor(Screen& screen);
 void restore_cursor(Screen& screen);
 
 // Keyboard.
-// A lower-case letter as the upper-case one; every other key as it is.
-constexpr uint8_t upper_case_key(uint8_t got) {
-  return got >= 'a' && got <= 'z' ? static_cast<uint8_t>(got - 'a' + 'A') : got;
-}
 uint8_t read_key(Screen& screen);
 bool key_waiting(Screen& screen);
 // Reads one key, and the scan code after a 0; returns the last byte read.

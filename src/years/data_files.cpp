@@ -5,7 +5,6 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/exit.h"
-#include "app/startup.h"
 #include "journal/records.h"
 #include "lists/list_file.h"
 #include "years/year_list.h"

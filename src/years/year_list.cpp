@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/screen.h"
+#include "platform/pc_keyboard.h"
 
 namespace morvane {
 

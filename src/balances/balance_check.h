@@ -1,0 +1,17 @@
+// The balance limit check as the screens meet it: the bank balance pass
+// over the active year's journal, with each breach shown and acknowledged.
+#pragma once
+
+namespace morvane {
+
+struct App;
+
+inline constexpr int kBreachRow = 13;
+inline constexpr int kBreachCol = 8;
+
+// Reads the active year's journal into app.balances.banks. Each breach is
+// shown on row 13 and waits for a key; it leaves a pending command (the key's
+// global command, else the main menu). The current transaction is untouched.
+void compute_bank_balances(App& app);
+
+}  // namespace morvane
