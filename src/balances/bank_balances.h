@@ -39,5 +39,4 @@ BankBalances bank_balances_of(std::span<const uint8_t> journal,
 
 std::string breach_message(const BalanceBreach& breach, uint8_t currency);
 
-
 }  // namespace morvane
