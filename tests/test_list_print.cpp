@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/commands.h"
 #include "lists/list_lines.h"
 #include "test_list_helpers.h"
 
@@ -117,7 +118,7 @@ TEST(PrintList, AKeyStopsThePrintingAfterTheCurrentEntry) {
             "\x08\r" + head(kPropertyList) + entry(1) + entry(2) + entry(3) + "\r\f");
   EXPECT_EQ(w.h.text(23, 0, 25), "Printing of List Complete");
   EXPECT_EQ(screen_title(w.h), "PROPERTY LIST");
-  EXPECT_EQ(w.h.app.commands.pending, 0);
+  EXPECT_EQ(w.h.app.commands.pending, pending::kNone);
 }
 
 TEST(PrintList, F10AtThePaperChange) {
