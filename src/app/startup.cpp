@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -7,6 +8,8 @@
 #include "app/app.h"
 #include "app/exit.h"
 #include "app/main_menu.h"
+#include "years/data_files.h"
+#include "years/year_list.h"
 #include "years/years.h"
 
 namespace morvane {
@@ -182,9 +185,15 @@ void answer_prompt(App& app) {
   if (answer == 'P') end_program(1);
 }
 
+// False when there is no year list; one that is there but cannot be read
+// ends the program. One that cannot be written is read all the same (its
+// save then fails with its own message).
 bool read_year_list(App& app) {
-  File file = app.drives.open("MVND", OpenMode::read_write);
-  if (!file.is_open()) return false;
+  File file = app.drives.open("MVND", OpenMode::read_only);
+  if (!file.is_open()) {
+    if (file.missing()) return false;
+    refuse_unusable_file(app, file);
+  }
   // A short file is read as far as it goes; the rest keeps its contents.
   file.read(app.years.year_list.bytes.data(), app.years.year_list.bytes.size());
   file.close();
@@ -194,7 +203,9 @@ bool read_year_list(App& app) {
 bool write_blank_year_list(App& app) {
   auto& bytes = app.years.year_list.bytes;
   bytes.fill(0);
-  bytes[0] = 34;  // active year 1993
+  // This year is active, so a new user starts on the books of today.
+  int year = std::clamp(app.clock.today().year, kFirstYear, kLastYear);
+  bytes[0] = static_cast<uint8_t>(index_of_year(year));
   return app.drives.replace_file("MVND", bytes.data(), bytes.size());
 }
 
@@ -236,7 +247,7 @@ void find_or_make_year_list(App& app) {
         if (!write_blank_year_list(app)) {
           show_message(app.screen, 17, "Error Writing Year File");
           acknowledge_key(app.screen);
-          end_program(0);
+          end_program(1);
         }
         return;
       case MissingYearListChoice::terminate:

@@ -43,6 +43,27 @@ int item_at_place(const ListImage& list, int place) {
   return 0;
 }
 
+bool repair_display_order(ListImage& list) {
+  std::bitset<kListItemCount + 1> taken;
+  std::array<int, kListItemCount> unplaced{};
+  int unplaced_count = 0;
+  for (int item = 1; item <= kListItemCount; ++item) {
+    uint8_t place = list[item];
+    if (place >= 1 && place <= kListItemCount && !taken.test(place)) {
+      taken.set(place);
+    } else {
+      unplaced[unplaced_count++] = item;
+    }
+  }
+  int place = 1;
+  for (int at = 0; at < unplaced_count; ++at) {
+    while (taken.test(place)) ++place;
+    taken.set(place);
+    list[unplaced[at]] = static_cast<uint8_t>(place);
+  }
+  return unplaced_count > 0;
+}
+
 std::array<uint8_t, kListItemCount + 1> items_by_place(const ListImage& list) {
   std::array<uint8_t, kListItemCount + 1> items{};
   // From the last item down, so the lowest item with a place wins.

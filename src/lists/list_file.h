@@ -49,6 +49,11 @@ void set_display_order(ListImage& list, int item, uint8_t place);
 // The item shown at `place` (1-250): the lowest item whose order byte is
 // `place`, or 0 when no item has it (a damaged order).
 int item_at_place(const ListImage& list, int place);
+// Makes the display order a permutation of 1-250 again (a damaged file may
+// hold anything): each item keeps the first place it claims, and the items
+// left without one fill the empty places, both in number order. True when
+// anything changed.
+bool repair_display_order(ListImage& list);
 // item_at_place for every place at once (index 0 unused), for whole pages.
 std::array<uint8_t, kListItemCount + 1> items_by_place(const ListImage& list);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <utility>
 
@@ -69,6 +70,92 @@ bool ends_with_ignoring_case(const std::string& text, const std::string& suffix)
   return ::strcasecmp(text.c_str() + (text.size() - suffix.size()), suffix.c_str()) == 0;
 }
 
+bool is_regular_file(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool exists_but_not_regular(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+// Opens `path` without ever waiting on it: O_NONBLOCK keeps a FIFO or a
+// device from blocking the open, the descriptor is kept only for a regular
+// file, and then reads and writes block again as usual. -1 with errno set
+// on a failure; `not_regular` tells the other refusal.
+int open_regular(const std::string& path, int flags, bool& not_regular) {
+  not_regular = false;
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int error = errno;
+    not_regular = error != ENOENT && exists_but_not_regular(path);
+    errno = error;
+    return -1;
+  }
+  if (!is_regular_file(fd)) {
+    ::close(fd);
+    not_regular = true;
+    return -1;
+  }
+  int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// The file a path names once its symbolic links are followed (the path
+// itself when it is no link); nothing for a loop of links.
+std::optional<std::string> follow_links(std::string path) {
+  constexpr int kMostLinks = 40;
+  for (int hops = 0; hops < kMostLinks; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char target[PATH_MAX];
+    ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return std::nullopt;
+    std::string named(target, static_cast<std::size_t>(length));
+    path = named.front() == '/' ? named : join_path(parent_directory(path), named);
+  }
+  return std::nullopt;
+}
+
+mode_t new_file_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Held while a file is read and replaced: a lock on its directory, which
+// the rename leaves in place (a lock on the file would stay with the old one).
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::string& dir)
+      : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
+  }
+  ~DirectoryLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 // The counted faults tests set on a Drives, shared with every file it opens.
@@ -103,6 +190,48 @@ class FaultPlan {
   std::vector<Fault> faults_;
 };
 
+std::string open_error_text(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "Permission Denied";
+    case ENOENT:
+      return "No Such File or Directory";
+    case EISDIR:
+      return "Is a Directory";
+    case ENOTDIR:
+      return "Not a Directory";
+    case ELOOP:
+      return "Too Many Levels of Symbolic Links";
+    case EROFS:
+      return "Read-Only File System";
+    case ETXTBSY:
+      return "Text File Busy";
+    case ENXIO:
+    case ENODEV:
+      return "No Such Device";
+    case EIO:
+      return "Input/Output Error";
+    case ENOSPC:
+      return "No Space Left on Device";
+    case EMFILE:
+    case ENFILE:
+      return "Too Many Open Files";
+    case ENAMETOOLONG:
+      return "File Name Too Long";
+    default:
+      return "Error " + std::to_string(error);
+  }
+}
+
+bool File::missing() const {
+  return fd_ < 0 && !not_regular_ && error_ == ENOENT;
+}
+
+std::string File::failure_reason() const {
+  return not_regular_ ? "Not a Regular File" : open_error_text(error_);
+}
+
 File::File(File&& other) noexcept {
   *this = std::move(other);
 }
@@ -111,6 +240,8 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
+    not_regular_ = other.not_regular_;
     created_ = other.created_;
     fail_writes_ = other.fail_writes_;
     faults_ = std::move(other.faults_);
@@ -288,30 +419,48 @@ bool Drives::writes_fail(const std::string& dos_name) const {
   return false;
 }
 
+bool Drives::denied(const std::string& dos_name, bool for_writing) const {
+  for (const auto& denial : denials_) {
+    bool applies = denial.what == Denied::reading || for_writing;
+    if (applies && ends_with_ignoring_case(dos_name, denial.suffix)) return true;
+  }
+  return false;
+}
+
 File Drives::open(const std::string& dos_name, OpenMode mode) {
   File file;
+  file.dos_name_ = dos_name;
   auto path = host_path(dos_name);
-  if (!path) return file;
-  int flags = O_CLOEXEC;
+  if (!path) {
+    file.error_ = ENOENT;  // no such drive
+    return file;
+  }
+  int flags = 0;
   switch (mode) {
     case OpenMode::read_only:
-      flags |= O_RDONLY;
+      flags = O_RDONLY;
       break;
     case OpenMode::read_write:
-      flags |= O_RDWR;
+      flags = O_RDWR;
       break;
     case OpenMode::create_truncate:
-      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      flags = O_RDWR | O_CREAT | O_TRUNC;
       break;
   }
   bool existed = path_exists(*path);
-  int fd = ::open(path->c_str(), flags, 0666);
-  if (fd < 0) return file;
+  if (existed && denied(dos_name, mode != OpenMode::read_only)) {
+    file.error_ = EACCES;
+    return file;
+  }
+  int fd = open_regular(*path, flags, file.not_regular_);
+  if (fd < 0) {
+    file.error_ = errno;
+    return file;
+  }
   file.fd_ = fd;
   file.created_ = !existed;
   file.fail_writes_ = writes_fail(dos_name);
   file.faults_ = faults_;
-  file.dos_name_ = dos_name;
   file.host_path_ = *path;
   return file;
 }
@@ -328,23 +477,60 @@ bool Drives::make_directory(const std::string& dos_name) {
   return false;
 }
 
-bool Drives::replace_file(const std::string& dos_name, const void* data, std::size_t count) {
+bool Drives::replace_file(const std::string& dos_name, const void* data, std::size_t count,
+                          IfMissing if_missing) {
   auto path = host_path(dos_name);
   if (!path) return false;
-  std::string temporary = *path + ".new";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  auto target = follow_links(*path);
+  if (!target) return false;
+  mode_t mode = new_file_mode();
+  struct stat info {};
+  if (::stat(target->c_str(), &info) == 0) {
+    // What could not be written in place is not replaced behind its back.
+    if (!S_ISREG(info.st_mode) || denied(dos_name, true)) return false;
+    bool not_regular = false;
+    int probe = open_regular(*target, O_WRONLY, not_regular);
+    if (probe < 0) return false;
+    ::close(probe);
+    mode = info.st_mode & 07777;
+  } else if (errno != ENOENT || if_missing == IfMissing::refuse) {
+    return false;
+  }
+  // A fresh name made exclusively, so nothing already there (a link least of all) is written.
+  std::string temporary = *target + ".XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   File staged;
   staged.fd_ = fd;
   staged.fail_writes_ = writes_fail(dos_name);
   staged.host_path_ = temporary;
-  bool ok = staged.write(data, count) == static_cast<long>(count) && staged.commit();
+  bool ok = ::fchmod(fd, mode) == 0;
+  ok = ok && staged.write(data, count) == static_cast<long>(count) && staged.commit();
   ok = staged.close() && ok;
-  if (ok && ::rename(temporary.c_str(), path->c_str()) == 0) {
-    return sync_directory(parent_directory(*path));
+  if (ok && ::rename(temporary.c_str(), target->c_str()) == 0) {
+    return sync_directory(parent_directory(*target));
   }
   ::unlink(temporary.c_str());
   return false;
+}
+
+bool Drives::update_file(const std::string& dos_name, std::size_t size, const Change& change) {
+  auto path = host_path(dos_name);
+  if (!path) return false;
+  auto target = follow_links(*path);
+  if (!target) return false;
+  DirectoryLock lock(parent_directory(*target));
+  if (!lock.held()) return false;
+  std::vector<uint8_t> bytes(size, 0);
+  File current = open(dos_name, OpenMode::read_only);
+  if (current.is_open()) {
+    if (current.read(bytes.data(), bytes.size()) < 0) return false;
+    current.close();
+  } else if (!current.missing()) {
+    return false;
+  }
+  change(bytes);
+  return replace_file(dos_name, bytes.data(), bytes.size());
 }
 
 bool Drives::remove_file(const std::string& dos_name) {

@@ -29,6 +29,10 @@ class File {
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& dos_name() const { return dos_name_; }
+  // Why the open failed: missing() when there is no such file (or no such
+  // drive); failure_reason() otherwise, as "Permission Denied".
+  bool missing() const;
+  std::string failure_reason() const;
 
   // Bytes read, or -1 on an error.
   long read(void* buffer, std::size_t count);
@@ -53,6 +57,8 @@ class File {
  private:
   friend class Drives;
   int fd_ = -1;
+  int error_ = 0;  // errno of a failed open
+  bool not_regular_ = false;
   bool created_ = false;
   bool fail_writes_ = false;
   std::shared_ptr<FaultPlan> faults_;
@@ -71,13 +77,27 @@ class Drives {
   Drives(std::string working_dir, Environment environment);
 
   // Opens an existing file whatever the letter case of its name on disk; a
-  // created file gets the name exactly as given.
+  // created file gets the name exactly as given. Only a regular file opens:
+  // a FIFO or a device in its place is refused without waiting on it.
   File open(const std::string& dos_name, OpenMode mode);
   bool exists(const std::string& dos_name);
   bool make_directory(const std::string& dos_name);
   // Writes `data` to a new file beside `dos_name`, commits it and renames
-  // it over the old one, so a failure leaves the old file whole.
-  bool replace_file(const std::string& dos_name, const void* data, std::size_t count);
+  // it over the old one, so a failure leaves the old file whole. A symbolic
+  // link is followed to the file it names, and the file keeps its mode. An
+  // existing file that cannot be opened for writing is not replaced; a
+  // missing one is made unless `if_missing` says to refuse.
+  enum class IfMissing { create, refuse };
+  bool replace_file(const std::string& dos_name, const void* data, std::size_t count,
+                    IfMissing if_missing = IfMissing::create);
+  // Replaces the file with `size` bytes: its bytes as they are on disk (as
+  // far as they go, zeros after; all zeros when it is missing) after
+  // `change` has edited them. Runs under an exclusive lock that every copy
+  // of the program takes for the same file, so that two copies saving at
+  // once each keep the other's changes. False when the file cannot be read
+  // or replaced.
+  using Change = std::function<void(std::vector<uint8_t>& bytes)>;
+  bool update_file(const std::string& dos_name, std::size_t size, const Change& change);
   bool remove_file(const std::string& dos_name);
   // Host path of a DOS name (the existing spelling where one matches), or nothing
   // when its drive does not exist.
@@ -98,17 +118,32 @@ class Drives {
   // Counted faults set that have not fired yet.
   int faults_waiting() const;
   void clear_write_faults();
+  // For tests: files whose DOS name ends with `suffix` (case-insensitive)
+  // are refused as by their permissions: every open when reading is denied;
+  // opens for writing and replacing them when writing is denied.
+  enum class Denied { reading, writing };
+  void deny_access_to(const std::string& suffix, Denied what) { denials_.push_back({suffix, what}); }
 
  private:
+  struct Denial {
+    std::string suffix;
+    Denied what;
+  };
   std::optional<std::string> drive_root(char letter);
   bool writes_fail(const std::string& dos_name) const;
+  bool denied(const std::string& dos_name, bool for_writing) const;
 
   std::string working_dir_;
   Environment environment_;
   std::vector<std::string> failing_suffixes_;
   std::shared_ptr<FaultPlan> faults_;
+  std::vector<Denial> denials_;
 };
 
 Drives::Environment process_environment();
+
+// The reason shown for an error number of the file system, in title case
+// ("Permission Denied"); "Error " and the number for an uncommon one.
+std::string open_error_text(int error);
 
 }  // namespace morvane

@@ -1,5 +1,6 @@
 #include "years/data_files.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/app.h"
@@ -38,13 +39,22 @@ const char* list_title(ListKind kind) {
   end_program(1);
 }
 
+// False when the list file does not exist; a file that is there but cannot
+// be read ends the program.
 bool read_list_file(App& app, ListKind kind) {
   File file = app.drives.open(list_file_name(app.years.files, kind), OpenMode::read_only);
-  if (!file.is_open()) return false;
-  // A short file is read as far as it goes; the rest keeps its contents.
+  if (!file.is_open()) {
+    if (file.missing()) return false;
+    refuse_unusable_file(app, file);
+  }
+  // A short file is read as far as it goes, over a cleared image, so no
+  // part of the list read before it (another year's) stays behind.
   ListImage& image = app.lists.of(kind);
+  image.fill(0);
   file.read(image.data(), image.size());
   file.close();
+  // Kept in memory only: a repaired order is written with the next save.
+  repair_display_order(image);
   return true;
 }
 
@@ -108,14 +118,10 @@ File& handle_of(DataFileSet& files, DataFile file) {
   }
 }
 
+// Made whole or not at all: a failure leaves no empty file behind.
 bool create_blank_file(App& app, DataFile file) {
-  const std::string& name = app.years.files.name(file);
   std::vector<uint8_t> contents = blank_journal_file_contents(file);
-  File made = app.drives.open(name, OpenMode::create_truncate);
-  if (!made.is_open()) return false;
-  bool ok = made.write(contents.data(), contents.size()) == static_cast<long>(contents.size());
-  ok = made.commit() && ok;
-  return made.close() && ok;
+  return app.drives.replace_file(app.years.files.name(file), contents.data(), contents.size());
 }
 
 // Opens one of the journal files; when it is missing, F7 makes it blank and
@@ -124,6 +130,8 @@ File open_or_make_journal_file(App& app, const JournalFileKind& kind) {
   DataFileSet& files = app.years.files;
   File file = app.drives.open(files.name(kind.file), OpenMode::read_write);
   if (file.is_open()) return file;
+  // Only a file that is not there is offered to be made blank.
+  if (!file.missing()) refuse_unusable_file(app, file);
   Screen& screen = app.screen;
   clear_rows(screen, 3, 23);
   box_message_row(screen, 17);
@@ -141,7 +149,9 @@ File open_or_make_journal_file(App& app, const JournalFileKind& kind) {
     close_journal_files(files);
     start_over();
   }
-  return app.drives.open(files.name(kind.file), OpenMode::read_write);
+  File made = app.drives.open(files.name(kind.file), OpenMode::read_write);
+  if (!made.is_open()) refuse_unusable_file(app, made);
+  return made;
 }
 
 void take_in_opened_file(DataFileSet& files, DataFile kind, File& file) {
@@ -178,7 +188,7 @@ bool refuse_year_in_use(App& app, YearOpening opening) {
   show_message(screen, 17, kYearInUse);
   hide_cursor(screen);
   acknowledge_key(screen);
-  if (opening == YearOpening::at_startup) end_program(0);
+  if (opening == YearOpening::at_startup) end_program(1);
   choose_year(app);
   return false;
 }
@@ -252,7 +262,8 @@ uint32_t next_comment_record(std::int64_t length) {
   return records_in(length, kCommentRecordSize) + 1;
 }
 uint32_t next_breakdown_record(std::int64_t length) {
-  return records_in(length, kBreakdownRecordSize);
+  // Record 0 is never used: '*' names property 250 + the first record.
+  return std::max(1u, records_in(length, kBreakdownRecordSize));
 }
 
 std::vector<uint8_t> blank_journal_file_contents(DataFile file) {
@@ -326,11 +337,17 @@ void save_list(App& app) {
 void save_list(App& app, ListKind kind) {
   const std::string& name = list_file_name(app.years.files, kind);
   const ListImage& image = app.lists.of(kind);
-  // Only an existing list is saved; it is replaced whole, so a failure
-  // part-way leaves the old file intact.
-  if (!app.drives.exists(name) || !app.drives.replace_file(name, image.data(), image.size())) {
+  // Only an existing list that may be written is saved; it is replaced
+  // whole, so a failure part-way leaves the old file intact.
+  if (!app.drives.replace_file(name, image.data(), image.size(), Drives::IfMissing::refuse)) {
     fail_writing(app, name);
   }
+}
+
+void refuse_unusable_file(App& app, const File& file) {
+  show_message(app.screen, 17, "Cannot Open " + file.dos_name() + " - " + file.failure_reason());
+  acknowledge_key(app.screen);
+  end_program(1);
 }
 
 void close_journal_files(DataFileSet& files) {

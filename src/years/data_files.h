@@ -53,6 +53,12 @@ bool load_list(App& app, YearOpening opening);
 void save_list(App& app);
 void save_list(App& app, ListKind kind);
 
+// A file that is there but cannot be used (unreadable, not a regular file,
+// a journal file that cannot be written): "Cannot Open ", its name and the
+// reason on row 17, a key, and the program ends with status 1. Nothing is
+// made in its place.
+[[noreturn]] void refuse_unusable_file(App& app, const File& file);
+
 // Closes the five journal files (and so gives up the year's lock).
 void close_journal_files(DataFileSet& files);
 

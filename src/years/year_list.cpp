@@ -10,6 +10,10 @@ bool is_alt_letter_code(uint8_t code) {
   return scan_code_letter(code) != 0;
 }
 
+bool is_drive_code(uint8_t code) {
+  return is_alt_letter_code(code) || (code >= 'A' && code <= 'Z');
+}
+
 bool is_subdirectory_code(uint8_t code) {
   return code != kNoDrive && code < kFirstLetterCode;
 }
@@ -41,7 +45,8 @@ bool year_index_in_range(int index) {
 }
 
 uint8_t drive_code_at(const YearList& list, int index) {
-  return year_index_in_range(index) ? list.bytes[index] : kNoDrive;
+  if (!year_index_in_range(index) || !is_drive_code(list.bytes[index])) return kNoDrive;
+  return list.bytes[index];
 }
 
 void keep_active_index_in_range(YearList& list) {
@@ -65,15 +70,29 @@ ChooserResult apply_chooser_key(YearList& list, uint8_t key, uint8_t scan) {
   key = upper_case_key(key);
   if (key == ' ') code = kNoDrive;
   if (key >= 'A' && key <= 'Z') code = key;
-  if (key == key::kEnter) return code != kNoDrive ? ChooserResult::chosen : ChooserResult::refused;
+  if (key == key::kEnter) {
+    return is_drive_code(code) ? ChooserResult::chosen : ChooserResult::refused;
+  }
   return ChooserResult::stay;
+}
+
+YearList merge_year_list_changes(const YearList& before, const YearList& after,
+                                 const YearList& on_disk) {
+  YearList merged = on_disk;
+  for (int index = 1; index < kYearListSize; ++index) {
+    if (after.bytes[index] != before.bytes[index]) merged.bytes[index] = after.bytes[index];
+  }
+  int active = active_year_index(after);
+  merged.bytes[0] = after.bytes[0];
+  if (year_index_in_range(active)) merged.bytes[active] = after.bytes[active];
+  return merged;
 }
 
 std::string chooser_year_line(int year, uint8_t code) {
   std::string line = "Year      - Data Located on Drive -         ";
   std::string digits = std::to_string(year);
   line.replace(5, digits.size(), digits);
-  if (code != kNoDrive) {
+  if (is_drive_code(code)) {
     std::string shown =
         is_subdirectory_code(code) ? drive_designation(code) : drive_designation(code) + "     ";
     line.replace(36, shown.size(), shown);

@@ -18,6 +18,9 @@ inline constexpr uint8_t kNoDrive = 0;
 inline constexpr uint8_t kFirstLetterCode = 51;
 
 bool is_alt_letter_code(uint8_t code);
+// A code the chooser makes: an Alt+letter scan code or a drive letter. Any
+// other byte (a damaged or foreign file) counts as no drive designated.
+bool is_drive_code(uint8_t code);
 bool is_subdirectory_code(uint8_t code);
 // The drive letter a drive code names ('A'-'Z' for codes of 51 and more).
 char drive_letter(uint8_t code);
@@ -29,7 +32,8 @@ int active_year_index(const YearList& list);
 int year_of_index(int index);
 int index_of_year(int year);
 bool year_index_in_range(int index);
-// The drive code of the year at `index`, 0 outside the years kept.
+// The drive code of the year at `index`; 0 outside the years kept and for
+// a byte that is no drive code.
 uint8_t drive_code_at(const YearList& list, int index);
 // Brings byte 0 into the years kept (a damaged or foreign file may hold anything).
 void keep_active_index_in_range(YearList& list);
@@ -38,7 +42,14 @@ void keep_active_index_in_range(YearList& list);
 enum class ChooserResult { stay, chosen, refused };
 ChooserResult apply_chooser_key(YearList& list, uint8_t key, uint8_t scan);
 
-// The 44 characters of the chooser's line for `year` with drive code `code`.
+// The year list a visit to the chooser saves: `on_disk` (as another copy of
+// the program may have left it) with this visit's changes, from `before` to
+// `after`, applied: every drive code that changed, the active year and its code.
+YearList merge_year_list_changes(const YearList& before, const YearList& after,
+                                 const YearList& on_disk);
+
+// The 44 characters of the chooser's line for `year` with drive code `code`
+// (no drive shown for a byte that is no drive code).
 std::string chooser_year_line(int year, uint8_t code);
 
 }  // namespace morvane

@@ -1,5 +1,7 @@
 #include "years/years.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "years/data_files.h"
 #include "years/year_list.h"
@@ -53,8 +55,8 @@ void draw_year_lines(Screen& screen, const YearList& list) {
   for (int offset = -3; offset <= 3; ++offset) {
     int year = year_of_index(index + offset);
     if (year < kFirstYear || year > kLastYear) continue;
-    put_text(screen, chooser_year_line(year, list.bytes[index + offset]), kActiveRow + 2 * offset,
-             19);
+    put_text(screen, chooser_year_line(year, drive_code_at(list, index + offset)),
+             kActiveRow + 2 * offset, 19);
   }
   use_attribute(screen, 0);
 }
@@ -65,9 +67,21 @@ void adopt_active_year(YearState& years) {
   years.active_drive = drive_code_at(years.year_list, index);
 }
 
-void save_year_list(App& app) {
-  const auto& bytes = app.years.year_list.bytes;
-  if (app.drives.replace_file("MVND", bytes.data(), bytes.size())) return;
+// Another copy of the program may have saved the year list since this one
+// read it: this visit's changes are applied to the file as it is now, and
+// the copy in memory becomes what was saved.
+void save_year_list(App& app, const YearList& before_visit) {
+  YearList merged;
+  bool saved = app.drives.update_file("MVND", kYearListSize, [&](std::vector<uint8_t>& bytes) {
+    YearList on_disk;
+    std::copy(bytes.begin(), bytes.end(), on_disk.bytes.begin());
+    merged = merge_year_list_changes(before_visit, app.years.year_list, on_disk);
+    std::copy(merged.bytes.begin(), merged.bytes.end(), bytes.begin());
+  });
+  if (saved) {
+    app.years.year_list = merged;
+    return;
+  }
   // The designation would otherwise be lost at the next start without a word.
   show_message(app.screen, 23, "Error Writing Year File");
   acknowledge_key(app.screen);
@@ -99,6 +113,7 @@ void choose_year(App& app) {
   close_journal_files(app.years.files);
   draw_chooser(screen);
   keep_active_index_in_range(list);
+  const YearList before_visit = list;
   while (true) {
     draw_year_lines(screen, list);
     uint8_t got = read_key(screen);
@@ -113,7 +128,7 @@ void choose_year(App& app) {
     }
   }
   adopt_active_year(app.years);
-  save_year_list(app);
+  save_year_list(app, before_visit);
 }
 
 void open_active_year(App& app) {

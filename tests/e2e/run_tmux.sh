@@ -75,12 +75,10 @@ keys Down
 sleep 0.2
 keys Enter
 
-# The blank year list makes 1993 active with no drive: the chooser opens.
-# Move to the current year, put it on drive C and make its eight files.
+# The blank year list makes the current year active with no drive: the
+# chooser opens on it. Put it on drive C and make its eight files.
 wait_for "CHOOSE ACCOUNTING YEAR"
-wait_for "Year 1993 - Data Located on Drive -"
 year=$(date +%Y)
-for _ in $(seq 1994 "$year"); do keys Down; done
 wait_for "Year $year - Data Located on Drive -"
 keys c
 wait_for "Year $year - Data Located on Drive - C:"
