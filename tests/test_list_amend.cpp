@@ -277,9 +277,17 @@ TEST(AmendList, TheNestedPickerGivesBackThePayorPayeeListHoweverItEnds) {
 }
 
 TEST(AmendList, ASaveThatFailsEndsTheProgram) {
+  {
+    ListWorld w;
+    w.h.drives.fail_writes_to("MVN1993I");
+    EXPECT_FALSE(w.run("m{F8}A{Enter}{Esc}"));
+    EXPECT_NE(w.h.row(17).find("Error Writing C:\\MVN1993I"), std::string::npos) << w.h.row(17);
+    EXPECT_EQ(w.saved(kPropertyList), w.list(kPropertyList)) << "the old file is intact";
+  }
   ListWorld w;
   w.h.drives.fail_writes_to("MVN1993I");
   EXPECT_EQ(w.run("m{F8}A{Enter}{Esc}{Enter}"), 1);
+  EXPECT_EQ(w.saved(kPropertyList), w.list(kPropertyList));
 }
 
 // Change sequence.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "lists/list_file.h"
 
@@ -55,6 +58,42 @@ TEST(ListFile, ItemAtPlaceTakesTheLowestItemOfADuplicatedPlace) {
   auto items = items_by_place(*list);
   EXPECT_EQ(items[5], 5);
   EXPECT_EQ(items[7], 0);
+}
+
+TEST(ListFile, RepairingADamagedDisplayOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> damage;    // item, order byte
+    std::vector<std::pair<int, int>> repaired;  // item, place
+  } cases[] = {
+      {"intact", {{1, 3}, {2, 1}, {3, 2}}, {{1, 3}, {2, 1}, {3, 2}}},
+      {"a place claimed twice: the first item keeps it", {{7, 5}}, {{5, 5}, {7, 7}}},
+      {"a later item claims an earlier one's place", {{2, 1}}, {{1, 1}, {2, 2}}},
+      {"0 and 251 and up are no place", {{3, 0}, {4, 251}, {5, 255}}, {{3, 3}, {4, 4}, {5, 5}}},
+      {"items without a place fill the empty places in number order",
+       {{1, 2}, {2, 2}, {3, 2}},
+       {{1, 2}, {2, 1}, {3, 3}}},
+      {"a place claimed by a later item",
+       {{1, 9}, {2, 9}, {9, 9}, {8, 1}},
+       {{1, 9}, {2, 2}, {8, 1}, {9, 8}}},
+  };
+  for (const auto& c : cases) {
+    auto list = blank_list();
+    for (auto [item, byte] : c.damage) set_display_order(*list, item, static_cast<uint8_t>(byte));
+    bool changed = repair_display_order(*list);
+    EXPECT_EQ(changed, std::string(c.what) != "intact") << c.what;
+    for (auto [item, place] : c.repaired) EXPECT_EQ(display_order(*list, item), place) << c.what;
+    std::vector<int> places;
+    for (int item = 1; item <= 250; ++item) places.push_back(display_order(*list, item));
+    std::sort(places.begin(), places.end());
+    std::vector<int> all(250);
+    std::iota(all.begin(), all.end(), 1);
+    EXPECT_EQ(places, all) << "a permutation: " << c.what;
+  }
+  auto zeros = blank_list();
+  std::fill_n(zeros->begin() + 1, 250, uint8_t{0});
+  EXPECT_TRUE(repair_display_order(*zeros));
+  for (int item = 1; item <= 250; ++item) ASSERT_EQ(display_order(*zeros, item), item);
 }
 
 TEST(ListFile, NameLength) {

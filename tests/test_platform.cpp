@@ -1,5 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <fstream>
 #include <map>
 
 #include "platform/files.h"
@@ -52,10 +58,181 @@ TEST(Drives, ReplaceFileKeepsTheOldFileWhenTheWriteFails) {
   drives.fail_writes_to("LIST");
   EXPECT_FALSE(drives.replace_file("LIST", fresh.data(), fresh.size()));
   EXPECT_EQ(read_bytes(dir.path() / "LIST"), (std::vector<uint8_t>{9, 9, 9}));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "LIST.new"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary left";
   drives.clear_write_faults();
   EXPECT_TRUE(drives.replace_file("LIST", fresh.data(), fresh.size()));
   EXPECT_EQ(read_bytes(dir.path() / "LIST"), fresh);
+}
+
+// True when file permissions do not bind this process (as for root).
+bool permissions_ignored(const std::filesystem::path& dir) {
+  auto probe = dir / "probe";
+  write_bytes(probe, {1});
+  std::filesystem::permissions(probe, std::filesystem::perms::owner_read);
+  bool ignored = std::ofstream(probe, std::ios::app).good();
+  std::filesystem::remove(probe);
+  return ignored;
+}
+
+TEST(Drives, OnlyRegularFilesOpenAndNothingWaitsOnAFifo) {
+  TempDir dir;
+  Drives drives(dir.path().string(), environment_of({{"MORVANE_DRIVE_F", "/no/such/dir"}}));
+  ASSERT_EQ(::mkfifo((dir.path() / "FIFO").c_str(), 0666), 0);
+  std::filesystem::create_directory(dir.path() / "DIR");
+  // Read/write first: the old way of opening got through at once, read-only would block.
+  for (OpenMode mode : {OpenMode::read_write, OpenMode::read_only, OpenMode::create_truncate}) {
+    for (const char* name : {"FIFO", "DIR"}) {
+      File file = drives.open(name, mode);
+      ASSERT_FALSE(file.is_open()) << name;
+      EXPECT_FALSE(file.missing()) << name;
+      EXPECT_EQ(file.failure_reason(), "Not a Regular File") << name;
+      EXPECT_EQ(file.dos_name(), name);
+    }
+  }
+  for (const char* name : {"NONE", "F:\\MVN1993J"}) {
+    File file = drives.open(name, OpenMode::read_write);
+    EXPECT_TRUE(file.missing()) << name;
+    EXPECT_EQ(file.failure_reason(), "No Such File or Directory") << name;
+  }
+  write_bytes(dir.path() / "PLAIN", {1, 2});
+  File plain = drives.open("PLAIN", OpenMode::read_write);
+  ASSERT_TRUE(plain.is_open());
+  EXPECT_FALSE(plain.missing());
+  char bytes[4];
+  EXPECT_EQ(plain.read(bytes, 4), 2) << "reads block again as usual";
+}
+
+TEST(Drives, DeniedAndUnreadableFilesGiveTheirReason) {
+  TempDir dir;
+  Drives drives(dir.path().string(), environment_of({}));
+  write_bytes(dir.path() / "MVND", {1});
+  write_bytes(dir.path() / "LIST", {1});
+  drives.deny_access_to("MVND", Drives::Denied::writing);
+  drives.deny_access_to("list", Drives::Denied::reading);
+  EXPECT_TRUE(drives.open("MVND", OpenMode::read_only).is_open());
+  File write = drives.open("MVND", OpenMode::read_write);
+  EXPECT_FALSE(write.is_open());
+  EXPECT_FALSE(write.missing());
+  EXPECT_EQ(write.failure_reason(), "Permission Denied");
+  EXPECT_EQ(drives.open("LIST", OpenMode::read_only).failure_reason(), "Permission Denied");
+  if (permissions_ignored(dir.path())) GTEST_SKIP() << "permissions do not bind this user";
+  write_bytes(dir.path() / "OWN", {1});
+  std::filesystem::permissions(dir.path() / "OWN", std::filesystem::perms::none);
+  File own = drives.open("OWN", OpenMode::read_only);
+  EXPECT_FALSE(own.missing());
+  EXPECT_EQ(own.failure_reason(), "Permission Denied");
+}
+
+TEST(Drives, OpenErrorTexts) {
+  struct Case {
+    int error;
+    const char* text;
+  } cases[] = {
+      {EACCES, "Permission Denied"},    {EPERM, "Permission Denied"},
+      {EISDIR, "Is a Directory"},       {ELOOP, "Too Many Levels of Symbolic Links"},
+      {EROFS, "Read-Only File System"}, {ENOENT, "No Such File or Directory"},
+      {ENOTDIR, "Not a Directory"},     {ENOSPC, "No Space Left on Device"},
+      {12345, "Error 12345"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(open_error_text(c.error), c.text) << c.error;
+}
+
+std::filesystem::perms mode_of(const std::filesystem::path& file) {
+  return std::filesystem::status(file).permissions() & std::filesystem::perms::mask;
+}
+
+TEST(Drives, ReplaceFileWritesThroughALinkAndKeepsTheMode) {
+  TempDir dir;
+  TempDir elsewhere;
+  Drives drives(dir.path().string(), environment_of({}));
+  auto target = elsewhere.path() / "REAL";
+  write_bytes(target, {1, 2, 3});
+  using std::filesystem::perms;
+  const perms mode = perms::owner_read | perms::owner_write | perms::group_read;
+  std::filesystem::permissions(target, mode);
+  std::filesystem::create_symlink(target, dir.path() / "LIST");
+  std::vector<uint8_t> fresh(100, 7);
+  ASSERT_TRUE(drives.replace_file("LIST", fresh.data(), fresh.size()));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "LIST"));
+  EXPECT_EQ(read_bytes(target), fresh);
+  EXPECT_EQ(mode_of(target), mode);
+  // A new file gets the usual mode of a new file, not that of a private temporary.
+  ASSERT_TRUE(drives.replace_file("NEW", fresh.data(), fresh.size()));
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(mode_of(dir.path() / "NEW"), static_cast<perms>(0666 & ~mask));
+}
+
+TEST(Drives, ReplaceFileNeverWritesThroughSomethingAtItsTemporaryName) {
+  TempDir dir;
+  TempDir elsewhere;
+  Drives drives(dir.path().string(), environment_of({}));
+  auto victim = elsewhere.path() / "VICTIM";
+  write_bytes(victim, {5, 5});
+  write_bytes(dir.path() / "MVND", {1});
+  for (const char* planted : {"MVND.new", "MVND.tmp", "MVND~"}) {
+    std::filesystem::create_symlink(victim, dir.path() / planted);
+  }
+  std::vector<uint8_t> fresh(751, 9);
+  ASSERT_TRUE(drives.replace_file("MVND", fresh.data(), fresh.size()));
+  EXPECT_EQ(read_bytes(victim), (std::vector<uint8_t>{5, 5}));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "MVND"));
+  EXPECT_EQ(read_bytes(dir.path() / "MVND"), fresh);
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 4) << "MVND and the three links: no temporary left";
+}
+
+TEST(Drives, ReplaceFileRefusesWhatCannotBeWrittenInPlace) {
+  TempDir dir;
+  Drives drives(dir.path().string(), environment_of({}));
+  std::vector<uint8_t> fresh(10, 7);
+  write_bytes(dir.path() / "LOCKED", {1});
+  drives.deny_access_to("LOCKED", Drives::Denied::writing);
+  EXPECT_FALSE(drives.replace_file("LOCKED", fresh.data(), fresh.size()));
+  EXPECT_EQ(read_bytes(dir.path() / "LOCKED"), (std::vector<uint8_t>{1}));
+  std::filesystem::create_directory(dir.path() / "DIR");
+  EXPECT_FALSE(drives.replace_file("DIR", fresh.data(), fresh.size()));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "DIR"));
+  EXPECT_FALSE(drives.replace_file("GONE", fresh.data(), fresh.size(), Drives::IfMissing::refuse));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "GONE"));
+  if (permissions_ignored(dir.path())) GTEST_SKIP() << "permissions do not bind this user";
+  write_bytes(dir.path() / "READONLY", {1});
+  std::filesystem::permissions(dir.path() / "READONLY", std::filesystem::perms::owner_read);
+  EXPECT_FALSE(drives.replace_file("READONLY", fresh.data(), fresh.size()));
+  EXPECT_EQ(read_bytes(dir.path() / "READONLY"), (std::vector<uint8_t>{1}));
+}
+
+TEST(Drives, UpdateFileChangesTheBytesOnDiskUnderALock) {
+  TempDir dir;
+  Drives drives(dir.path().string(), environment_of({}));
+  write_bytes(dir.path() / "SHORT", {1, 2});
+  bool locked_meanwhile = false;
+  ASSERT_TRUE(drives.update_file("SHORT", 4, [&](std::vector<uint8_t>& bytes) {
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 0, 0}));
+    bytes[3] = 4;
+    // Another copy of the program would wait here for the directory's lock.
+    int other = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    locked_meanwhile = ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(other);
+  }));
+  EXPECT_TRUE(locked_meanwhile);
+  EXPECT_EQ(read_bytes(dir.path() / "SHORT"), (std::vector<uint8_t>{1, 2, 0, 4}));
+  ASSERT_TRUE(drives.update_file("NEW", 3, [](std::vector<uint8_t>& bytes) {
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 0, 0}));
+    bytes[0] = 8;
+  }));
+  EXPECT_EQ(read_bytes(dir.path() / "NEW"), (std::vector<uint8_t>{8, 0, 0}));
+  drives.deny_access_to("NEW", Drives::Denied::reading);
+  bool changed = false;
+  EXPECT_FALSE(drives.update_file("NEW", 3, [&](std::vector<uint8_t>&) { changed = true; }));
+  EXPECT_FALSE(changed) << "what cannot be read is not written over";
 }
 
 TEST(Drives, FailingWritesComeOutShortAndCommitFails) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 
@@ -80,12 +81,20 @@ TEST(Startup, PromptAnswers) {
   }
 }
 
-TEST(Startup, MakeBlankYearListWritesTheFileAndGoesOn) {
-  Harness h("x{Down}{Enter}");
-  EXPECT_FALSE(h.run());
-  auto bytes = testing::read_bytes(h.file("MVND"));
-  EXPECT_EQ(bytes, blank_year_list());
-  EXPECT_EQ(h.text(0, 0, 7), "MORVANE");
+TEST(Startup, MakeBlankYearListWritesTheFileAndOpensTheChooserOnThisYear) {
+  struct Case {
+    int today;
+    int active_index;
+  } cases[] = {{2026, 67}, {1993, 34}, {1960, 1}, {1950, 1}, {2086, 127}, {2200, 127}};
+  for (const auto& c : cases) {
+    Harness h("x{Down}{Enter}", CalendarDate{c.today, 6, 1, 0});
+    EXPECT_FALSE(h.run());
+    std::vector<uint8_t> expected(751, 0);
+    expected[0] = static_cast<uint8_t>(c.active_index);
+    EXPECT_EQ(testing::read_bytes(h.file("MVND")), expected) << c.today;
+    EXPECT_EQ(h.text(0, 0, 7), "MORVANE");
+    EXPECT_EQ(h.text(10, 24, 4), std::to_string(c.active_index + 1959)) << c.today;
+  }
 }
 
 TEST(Startup, YearListMenuScreenAndLimits) {
@@ -128,11 +137,55 @@ TEST(Startup, ShortYearListIsReadAsFarAsItGoes) {
   EXPECT_EQ(h.app.years.year_list.bytes[2], 0);
 }
 
-TEST(Startup, FailedBlankYearListEndsTheProgram) {
-  Harness h("x{Down}{Enter}{Enter}");
+TEST(Startup, FailedBlankYearListEndsTheProgramWithStatusOne) {
+  Harness h("x{Down}{Enter}");
   h.drives.fail_writes_to("MVND");
-  EXPECT_EQ(h.run(), 0);
+  EXPECT_FALSE(h.run());
+  EXPECT_NE(h.row(17).find("Error Writing Year File"), std::string::npos);
   EXPECT_EQ(h.console.beeps(), 1);
+  EXPECT_FALSE(std::filesystem::exists(h.file("MVND")));
+  h.console.type("x{Down}{Enter}{Enter}");
+  EXPECT_EQ(h.run(), 1);
+}
+
+// MVND as something that is there but cannot be read.
+enum class Unusable { unreadable, directory, fifo };
+
+TEST(Startup, AYearListThatIsThereButCannotBeReadEndsTheProgram) {
+  struct Case {
+    Unusable kind;
+    const char* message;
+  } cases[] = {
+      {Unusable::unreadable, "Cannot Open MVND - Permission Denied"},
+      {Unusable::directory, "Cannot Open MVND - Not a Regular File"},
+      {Unusable::fifo, "Cannot Open MVND - Not a Regular File"},
+  };
+  for (const auto& c : cases) {
+    Harness h("x");
+    switch (c.kind) {
+      case Unusable::unreadable:
+        testing::write_bytes(h.file("MVND"), blank_year_list());
+        h.drives.deny_access_to("MVND", Drives::Denied::reading);
+        break;
+      case Unusable::directory:
+        std::filesystem::create_directory(h.file("MVND"));
+        break;
+      case Unusable::fifo:
+        ASSERT_EQ(::mkfifo(h.file("MVND").c_str(), 0666), 0);
+        break;
+    }
+    auto type_before = std::filesystem::status(h.file("MVND")).type();
+    EXPECT_FALSE(h.run()) << c.message;
+    EXPECT_NE(h.row(17).find(c.message), std::string::npos) << h.row(17);
+    EXPECT_EQ(h.console.beeps(), 1);
+    h.console.type("x{Enter}");
+    EXPECT_EQ(h.run(), 1) << c.message;
+    EXPECT_EQ(std::filesystem::status(h.file("MVND")).type(), type_before)
+        << "nothing made in its place: " << c.message;
+    if (c.kind == Unusable::unreadable) {
+      EXPECT_EQ(testing::read_bytes(h.file("MVND")), blank_year_list());
+    }
+  }
 }
 
 }  // namespace

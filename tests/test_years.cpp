@@ -6,6 +6,7 @@
 #include "support/year_data.h"
 #include "years/data_files.h"
 #include "years/year_list.h"
+#include "years/years.h"
 
 namespace morvane {
 namespace {
@@ -91,6 +92,40 @@ TEST(YearList, ChooserKeys) {
   }
 }
 
+TEST(YearList, BytesTheChooserNeverMakesAreNoDrive) {
+  for (int code = 0; code <= 255; ++code) {
+    bool made = (code >= 16 && code <= 25) || (code >= 30 && code <= 38) ||
+                (code >= 44 && code <= 50) || (code >= 'A' && code <= 'Z');
+    YearList list = year_list_with(32, {{32, code}});
+    EXPECT_EQ(is_drive_code(static_cast<uint8_t>(code)), made) << code;
+    EXPECT_EQ(drive_code_at(list, 32), made ? code : 0) << code;
+    EXPECT_EQ(apply_chooser_key(list, key::kEnter, 0),
+              made ? ChooserResult::chosen : ChooserResult::refused)
+        << code;
+    if (!made) {
+      EXPECT_EQ(chooser_year_line(1991, static_cast<uint8_t>(code)),
+                chooser_year_line(1991, kNoDrive))
+          << code;
+    }
+  }
+}
+
+TEST(YearList, ASaveKeepsWhatAnotherCopySavedMeanwhile) {
+  // This visit: 1990 designated C, 1992 erased, 1991 made active (it was 1992).
+  YearList before = year_list_with(33, {{31, 0}, {32, 'D'}, {33, 'E'}, {40, 'F'}});
+  YearList after = year_list_with(32, {{31, 'C'}, {32, 'D'}, {33, 0}, {40, 'F'}});
+  // Meanwhile the other copy designated 1981 and 2000, moved 1991 to H and erased 1999.
+  YearList on_disk = year_list_with(33, {{22, 'G'}, {32, 'H'}, {33, 'E'}, {41, 'J'}});
+  YearList merged = merge_year_list_changes(before, after, on_disk);
+  EXPECT_EQ(merged.bytes[0], 32) << "this visit's active year";
+  EXPECT_EQ(merged.bytes[31], 'C') << "this visit's designation";
+  EXPECT_EQ(merged.bytes[33], 0) << "this visit's erasure";
+  EXPECT_EQ(merged.bytes[32], 'D') << "the active year keeps the code it was confirmed with";
+  EXPECT_EQ(merged.bytes[22], 'G') << "the other copy's designation";
+  EXPECT_EQ(merged.bytes[41], 'J');
+  EXPECT_EQ(merged.bytes[40], 0) << "the other copy's erasure";
+}
+
 TEST(YearList, ChooserYearLines) {
   EXPECT_EQ(chooser_year_line(1991, 0), "Year 1991 - Data Located on Drive -         ");
   EXPECT_EQ(chooser_year_line(1991, 'D'), "Year 1991 - Data Located on Drive - D:      ");
@@ -125,7 +160,11 @@ TEST(DataFiles, NextRecordNumbersFromFileLengths) {
   EXPECT_EQ(next_journal_record(24 * 9999), 10000u);
   EXPECT_EQ(next_journal_record(47), 2u) << "a torn last record is not counted";
   EXPECT_EQ(next_special_record(0), 1u);
-  EXPECT_EQ(next_breakdown_record(0), 0u);
+  // Record 0 is never given out: '*' would name property 250 + 0.
+  for (std::int64_t length : {0, 1, 7, 8, 15}) {
+    EXPECT_EQ(next_breakdown_record(length), 1u) << length;
+  }
+  EXPECT_EQ(next_breakdown_record(16), 2u);
   EXPECT_EQ(next_journal_record(-1), 1u);
 }
 
@@ -262,6 +301,54 @@ TEST(YearChooser, AFailedSaveIsReportedAndTheChosenYearGoesOn) {
     EXPECT_FALSE(c.h.run());
     EXPECT_TRUE(shows(c.h, 6, "Property List File Not Found on Drive"));
     EXPECT_EQ(c.h.app.years.active_year, 1991);
+  }
+}
+
+TEST(YearChooser, AByteThatIsNoDriveCodeIsNoDrive) {
+  for (int code : {5, 27, 40, 55, 91, 200}) {
+    Chooser c(32, {{32, code}, {31, code}}, "x");
+    EXPECT_FALSE(c.h.run());
+    EXPECT_EQ(c.h.text(0, 29, 22), "CHOOSE ACCOUNTING YEAR") << code;
+    EXPECT_EQ(c.h.text(10, 19, 44), chooser_year_line(1991, kNoDrive)) << code;
+    EXPECT_EQ(c.h.text(8, 19, 44), chooser_year_line(1990, kNoDrive)) << code;
+  }
+}
+
+TEST(YearChooser, ASaveKeepsTheDesignationsAnotherCopyMadeMeanwhile) {
+  Harness h("x");
+  testing::write_blank_year(h.dir.path(), 1991, 'C');
+  EXPECT_FALSE(h.run());  // 1991 open, the year list read
+  // Another copy designates 1995 and makes it active; then this one moves to 1990 on C.
+  std::vector<uint8_t> other = testing::read_bytes(h.file("MVND"));
+  other[0] = 36;
+  other[36] = 'E';
+  testing::write_bytes(h.file("MVND"), other);
+  h.console.type("{Up}c{Enter}");
+  EXPECT_TRUE(h.run_step(choose_year));
+  auto bytes = testing::read_bytes(h.file("MVND"));
+  ASSERT_EQ(bytes.size(), 751u);
+  EXPECT_EQ(bytes[0], 31);
+  EXPECT_EQ(bytes[31], 'C');
+  EXPECT_EQ(bytes[32], 'C');
+  EXPECT_EQ(bytes[36], 'E');
+  EXPECT_EQ(h.app.years.year_list.bytes[36], 'E') << "the chooser shows it next time";
+  EXPECT_EQ(h.app.years.active_year, 1990);
+}
+
+TEST(YearChooser, AYearListThatCannotBeWrittenIsReadAndItsSaveFails) {
+  {
+    Chooser c(32, {{32, 'D'}}, "yC{Enter}");
+    c.h.drives.deny_access_to("MVND", Drives::Denied::writing);
+    EXPECT_FALSE(c.h.run());
+    EXPECT_TRUE(shows(c.h, 23, "Error Writing Year File"));
+    EXPECT_EQ(testing::read_bytes(c.h.file("MVND"))[32], 'D') << "left as it was";
+  }
+  {
+    Chooser c(32, {{32, 'D'}}, "yC{Enter}{F1}");
+    c.h.drives.deny_access_to("MVND", Drives::Denied::writing);
+    EXPECT_FALSE(c.h.run());
+    EXPECT_EQ(c.h.app.years.active_drive, 'C');
+    EXPECT_TRUE(shows(c.h, 6, "Property List File Not Found on Drive"));
   }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/exit.h"
 #include "app/startup.h"
@@ -126,6 +127,119 @@ TEST(ListRecovery, MakeBlankThatCannotBeWrittenEndsWithStatusOne) {
   EXPECT_EQ(h.run(), 1);
   EXPECT_EQ(h.console.beeps(), 1);
   EXPECT_FALSE(std::filesystem::exists(h.file("D/MVN1991I")));
+}
+
+// Files that are there but cannot be used end the program; only missing
+// files get the recovery menu or the F7 prompt.
+TEST(UnusableFiles, AListFileThatCannotBeReadEndsTheProgram) {
+  struct Case {
+    char letter;
+    bool directory;
+    const char* message;
+  } cases[] = {
+      {'I', false, "Cannot Open C:\\MVN1991I - Permission Denied"},
+      {'A', true, "Cannot Open C:\\MVN1991A - Not a Regular File"},
+      {'P', false, "Cannot Open C:\\MVN1991P - Permission Denied"},
+  };
+  for (const auto& c : cases) {
+    Harness h("x");
+    testing::write_blank_year(h.dir.path(), 1991, 'C');
+    auto path = testing::year_file(h.dir.path(), 1991, 'C', c.letter);
+    if (c.directory) {
+      std::filesystem::remove(path);
+      std::filesystem::create_directory(path);
+    } else {
+      h.drives.deny_access_to(std::string("MVN1991") + c.letter, Drives::Denied::reading);
+    }
+    EXPECT_FALSE(h.run()) << c.message;
+    EXPECT_TRUE(shows(h, 17, c.message)) << h.row(17);
+    EXPECT_FALSE(shows(h, 6, "Not Found")) << c.message;
+    h.console.type("x{Enter}");
+    EXPECT_EQ(h.run(), 1) << c.message;
+    if (!c.directory) {
+      EXPECT_EQ(testing::read_bytes(path), testing::blank_list_file()) << c.message;
+    }
+  }
+}
+
+TEST(UnusableFiles, AJournalFileThatCannotBeWrittenEndsTheProgram) {
+  for (char letter : {'J', 'S', 'C', 'E', 'B'}) {
+    Harness h("x");
+    testing::write_blank_year(h.dir.path(), 1991, 'C');
+    auto path = testing::year_file(h.dir.path(), 1991, 'C', letter);
+    auto before = testing::read_bytes(path);
+    h.drives.deny_access_to(std::string("MVN1991") + letter, Drives::Denied::writing);
+    EXPECT_FALSE(h.run()) << letter;
+    std::string message = std::string("Cannot Open C:\\MVN1991") + letter + " - Permission Denied";
+    EXPECT_TRUE(shows(h, 17, message)) << h.row(17);
+    h.console.type("x{F7}");
+    EXPECT_EQ(h.run(), 1) << letter;
+    EXPECT_EQ(testing::read_bytes(path), before) << letter;
+  }
+}
+
+TEST(UnusableFiles, AFifoInPlaceOfAJournalFileIsRefusedAtOnce) {
+  Harness h("x");
+  testing::write_blank_year(h.dir.path(), 1991, 'C');
+  auto path = testing::year_file(h.dir.path(), 1991, 'C', 'B');
+  std::filesystem::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+  EXPECT_FALSE(h.run());
+  EXPECT_TRUE(shows(h, 17, "Cannot Open C:\\MVN1991B - Not a Regular File")) << h.row(17);
+  EXPECT_FALSE(h.app.years.files.breakdown.is_open());
+}
+
+TEST(JournalFiles, ABlankFileThatCannotBeWrittenLeavesNoFile) {
+  Harness h("x" + kMakeAllBlank + "{F7}{F7}");
+  year_1991_on_d(h);
+  h.drives.fail_writes_to("MVN1991S");
+  EXPECT_FALSE(h.run());
+  EXPECT_TRUE(shows(h, 17, "Error Writing D:\\MVN1991S"));
+  EXPECT_TRUE(std::filesystem::exists(h.file("D/MVN1991J")));
+  EXPECT_FALSE(std::filesystem::exists(h.file("D/MVN1991S")));
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(h.file("D"))) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 4) << "three lists and the journal: no temporary left";
+}
+
+TEST(ListLoad, AShortListFileLeavesNothingOfTheYearBefore) {
+  Harness h("xp{Up}{Enter}");
+  testing::write_blank_year(h.dir.path(), 1991, 'C');
+  testing::write_blank_year(h.dir.path(), 1992, 'C');  // 1992 active
+  auto named = testing::blank_list_file();
+  named[item_record_offset(7)] = 'Q';
+  named[kYearSettingsOffset] = 9;
+  testing::write_bytes(testing::year_file(h.dir.path(), 1992, 'C', 'I'), named);
+  auto short_list = testing::blank_list_file();
+  short_list.resize(300);
+  testing::write_bytes(testing::year_file(h.dir.path(), 1991, 'C', 'I'), short_list);
+  EXPECT_FALSE(h.run());
+  ASSERT_TRUE(shows(h, 24, "YEAR 1991"));
+  const ListImage& list = h.app.lists.of(kPropertyList);
+  EXPECT_EQ(list[item_record_offset(7)], 0) << "1992's name";
+  EXPECT_EQ(list[kYearSettingsOffset], 0) << "1992's check layout";
+  EXPECT_EQ(list[250], 250);
+}
+
+TEST(ListLoad, ADamagedDisplayOrderIsRepairedInMemoryOnly) {
+  Harness h("x");
+  testing::write_blank_year(h.dir.path(), 1991, 'C');
+  auto damaged = testing::blank_list_file();
+  damaged[2] = 1;    // item 2 claims item 1's place
+  damaged[5] = 0;    // no place
+  damaged[9] = 251;  // no such place
+  auto path = testing::year_file(h.dir.path(), 1991, 'C', 'A');
+  testing::write_bytes(path, damaged);
+  EXPECT_FALSE(h.run());
+  const ListImage& list = h.app.lists.of(kAccountList);
+  EXPECT_EQ(display_order(list, 1), 1);
+  EXPECT_EQ(display_order(list, 2), 2);
+  EXPECT_EQ(display_order(list, 5), 5);
+  EXPECT_EQ(display_order(list, 9), 9);
+  EXPECT_EQ(testing::read_bytes(path), damaged) << "written back only with the next save";
 }
 
 TEST(ListRecovery, ChangeToAnotherYearOpensTheChosenYear) {
@@ -260,7 +374,7 @@ TEST(YearLock, ASecondCopyIsRefusedAtStartUp) {
     EXPECT_FALSE(second.app.years.files.journal.is_open());
   }
   SecondCopy second(first.dir.path(), "x{Enter}");
-  EXPECT_EQ(second.run(), 0);
+  EXPECT_EQ(second.run(), 1) << "not a normal end";
 }
 
 TEST(YearLock, AfterAChangeOfYearTheChooserComesBack) {
@@ -346,6 +460,16 @@ TEST(SaveList, AFailedSaveLeavesTheOldFileWholeAndEndsTheProgram) {
   EXPECT_TRUE(shows(year.h, 17, "Error Writing C:\\MVN1993A"));
   EXPECT_EQ(testing::read_bytes(year.list_path('A')), testing::blank_list_file());
   EXPECT_FALSE(std::filesystem::exists(year.list_path('A').string() + ".new"));
+}
+
+TEST(SaveList, AListFileThatCannotBeWrittenIsNotReplaced) {
+  OpenYear year;
+  year.h.console.type("x");
+  year.h.drives.deny_access_to("MVN1993P", Drives::Denied::writing);
+  set_item_name(year.h.app.lists.of(kPayorPayeeList), 1, "SMITH");
+  EXPECT_EQ(year.save(kPayorPayeeList), 1);
+  EXPECT_TRUE(shows(year.h, 17, "Error Writing C:\\MVN1993P"));
+  EXPECT_EQ(testing::read_bytes(year.list_path('P')), testing::blank_list_file());
 }
 
 TEST(SaveList, AListWhoseFileIsGoneIsNotSaved) {

@@ -122,7 +122,9 @@ class Drives {
   // are refused as by their permissions: every open when reading is denied;
   // opens for writing and replacing them when writing is denied.
   enum class Denied { reading, writing };
-  void deny_access_to(const std::string& suffix, Denied what) { denials_.push_back({suffix, what}); }
+  void deny_access_to(const std::string& suffix, Denied what) {
+    denials_.push_back({suffix, what});
+  }
 
  private:
   struct Denial {
