@@ -136,7 +136,7 @@ int32_t amount_at(const uint8_t* record) {
 void BM_FloorReadAndSumAmounts(benchmark::State& state) {
   File& journal = bench_year().app.years.files.journal;
   for (auto _ : state) {
-    const std::vector<uint8_t> bytes = read_whole_file(journal);
+    const std::vector<uint8_t> bytes = read_journal_file(journal);
     int64_t sum = 0;
     for (std::size_t at = 0; at + kJournalRecordSize <= bytes.size(); at += kJournalRecordSize) {
       sum += amount_at(bytes.data() + at);
@@ -162,8 +162,8 @@ BENCHMARK(BM_ComputeBankBalances);
 void BM_PropertyBalancePass(benchmark::State& state) {
   DataFileSet& files = bench_year().app.years.files;
   for (auto _ : state) {
-    const std::vector<uint8_t> journal = read_whole_file(files.journal);
-    const BreakdownImage breakdown(read_whole_file(files.breakdown));
+    const std::vector<uint8_t> journal = read_journal_file(files.journal);
+    const BreakdownImage breakdown(read_breakdown_file(files.breakdown));
     std::array<int64_t, kPropertyCount + 1> balances{};
     for (std::size_t at = 0; at + kJournalRecordSize <= journal.size(); at += kJournalRecordSize) {
       const JournalRecord record = decode_journal_record(

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "app/app.h"
@@ -234,6 +235,25 @@ TEST(ComputeBankBalances, WaitsForAKeyAtEveryBreachAndIgnoresATornRecord) {
   empty.h.app.balances.banks.current = {1, 2, 3};
   compute_bank_balances(empty.h.app);
   EXPECT_EQ(empty.h.app.balances.banks.current, (std::array<int32_t, 3>{0, 0, 0}));
+}
+
+// The pass reads the journal block by block and never past transaction
+// 9,999, however large a damaged or sparse file is.
+TEST(ComputeBankBalances, ReadsTransactionsOneTo9999OfAFileOfAnySize) {
+  YearFiles f("x");
+  std::vector<JournalRecord> records(kMaxTransactions + 1, journal_record(0, kReceipt));
+  records[0].amount = 999'999'000;
+  records[kPassBlockRecords - 1].amount = 500;  // the last of the first block
+  records[kPassBlockRecords].amount = 499;      // the first of the second
+  records[kMaxTransactions - 1].amount = 1;     // passes the limit
+  records[kMaxTransactions].amount = 7;         // number 10,000: never read
+  f.put(testing::kJournalName, journal_bytes(records));
+  std::filesystem::resize_file(f.path(testing::kJournalName), std::uintmax_t{1} << 40);
+  f.open_files();
+  compute_bank_balances(f.h.app);
+  EXPECT_EQ(f.h.app.balances.banks.balance(1), 999'999'999);
+  EXPECT_EQ(f.h.text(13, 8, 59), "After Transaction 9999 Bank Account 1 exceeds $9,999,999.00");
+  EXPECT_EQ(f.h.console.keys_left(), 0u) << "one breach, one key";
 }
 
 }  // namespace

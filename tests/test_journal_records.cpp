@@ -106,7 +106,9 @@ TEST(RecordOffsets, FollowEachFilesNumbering) {
   EXPECT_EQ(breakdown_offset(65535), 65535 * 8);
   EXPECT_EQ(special_offset(2), 40);
   EXPECT_EQ(comment_offset(2), 70);
-  EXPECT_EQ(kMaxBreakdownRecord, 65285u);
+  EXPECT_EQ(kMaxChainStart, 65285u);
+  EXPECT_EQ(kMaxBreakdownRecord, 65535u);
+  EXPECT_EQ(kMaxTextRecord, 65534u);
 }
 
 }  // namespace

@@ -250,6 +250,77 @@ TEST(JournalAllocation, StarInTheNumberFields) {
   EXPECT_EQ(read_field_number(app, 5), 42);
 }
 
+// A damaged record's special or comment link at or beyond its file's next
+// number names no record of it: a correction gives the text a new record at
+// the next number, and a blank text none.
+TEST(JournalStorage, ACorrectionOfALinkPastTheNextNumberTakesANewRecord) {
+  struct Case {
+    uint16_t link;
+    std::string text;
+    uint16_t stored;
+  } cases[] = {
+      {65535, "MOVED", 2}, {3, "MOVED", 2}, {2, "MOVED", 2}, {65535, "", 0}, {65535, "   ", 0},
+  };
+  for (const auto& c : cases) {
+    YearFiles f;
+    JournalRecord damaged = journal_record(100, kReceipt);
+    damaged.payor_payee = kSpecialPayorPayee;
+    damaged.special_link = c.link;
+    damaged.comment_link = c.link;
+    f.put(testing::kJournalName, journal_bytes({damaged}));
+    f.open_files();
+    ASSERT_TRUE(read_transaction(f.h.app, 1));
+    f.current().special_name = c.text;
+    f.current().comment = c.text;
+    ASSERT_TRUE(write_transaction(f.h.app, 1)) << c.link;
+
+    const JournalRecord stored = *read_journal_record_from(f.files().journal, 1);
+    EXPECT_EQ(stored.special_link, c.stored) << c.link;
+    EXPECT_EQ(stored.comment_link, c.stored) << c.link;
+    const bool given = c.stored != 0;
+    EXPECT_EQ(f.bytes(testing::kSpecialName),
+              given ? concat({testing::spaces(40), text_bytes(c.text, 40)}) : testing::spaces(40))
+        << c.link;
+    EXPECT_EQ(f.bytes(testing::kCommentName),
+              given ? concat({testing::spaces(70), text_bytes(c.text, 70)}) : testing::spaces(70))
+        << c.link;
+    EXPECT_EQ(f.files().next_special, given ? 3u : 2u) << c.link;
+    EXPECT_EQ(f.files().next_comment, given ? 3u : 2u) << c.link;
+  }
+}
+
+// The next number of the special and comment files always fits a link: a
+// text with no number left for it is refused, and nothing is recorded.
+TEST(JournalStorage, ATextFileWithNoNumberLeftRefusesTheTransaction) {
+  struct Case {
+    bool special;
+    const char* message;
+  } cases[] = {{true, kSpecialFullMessage}, {false, kCommentFullMessage}};
+  for (const auto& c : cases) {
+    YearFiles f("x");
+    f.open_files();
+    begin_receipt(f.current(), 100);
+    if (c.special) {
+      f.files().next_special = kMaxTextRecord + 1;
+      f.current().record.payor_payee = kSpecialPayorPayee;
+      f.current().record.special_link = 65535;
+      f.current().special_name = "ACME";
+    } else {
+      f.files().next_comment = kMaxTextRecord + 1;
+      f.current().record.comment_link = 65535;
+      f.current().comment = "NOTE";
+    }
+    const CurrentTransaction before = f.current();
+    EXPECT_FALSE(write_transaction(f.h.app, 1)) << c.message;
+    EXPECT_NE(f.h.row(18).find(c.message), std::string::npos) << c.message;
+    EXPECT_EQ(f.h.app.commands.pending, pending::kMainMenu);
+    EXPECT_EQ(f.current().record, before.record);
+    EXPECT_EQ(f.bytes(testing::kJournalName).size(), 0u);
+    EXPECT_EQ(f.bytes(testing::kSpecialName), testing::spaces(40));
+    EXPECT_EQ(f.bytes(testing::kCommentName), testing::spaces(70));
+  }
+}
+
 // Writes fail on one file: nothing counts as recorded.
 TEST(JournalWriteFaults, ShowTheFileAndRecordNothing) {
   for (const char* failing : {testing::kJournalName, testing::kSpecialName, testing::kCommentName,
@@ -310,20 +381,22 @@ TEST(JournalWriteFaults, RewriteOfTheJournalRecord) {
   EXPECT_EQ(f.bytes(testing::kJournalName), journal_bytes({journal_record(100, kReceipt)}));
 }
 
-// A breakdown file whose records reach the highest number a chain may use:
-// transaction 1 is allocated over records 65284 and 65285.
+// A breakdown file that ends with record `last`, so that its next number is
+// `last` + 1. Transaction 1 is allocated over `first` (the record before
+// `last`, or the highest a chain can start at) and `last`.
 struct FullBreakdownFile : YearFiles {
-  explicit FullBreakdownFile(uint32_t records = kMaxBreakdownRecord) : YearFiles("x") {
-    std::vector<uint8_t> breakdown((records + 1) * kBreakdownRecordSize, 0);
+  explicit FullBreakdownFile(uint32_t last)
+      : YearFiles("x"), first(std::min(last - 1, kMaxChainStart)) {
+    std::vector<uint8_t> breakdown((last + 1) * kBreakdownRecordSize, 0);
     auto put_record = [&](uint32_t r, const BreakdownRecord& record) {
       auto bytes = encode(record);
       std::copy(bytes.begin(), bytes.end(), breakdown.begin() + r * kBreakdownRecordSize);
     };
-    put_record(records - 1, {static_cast<uint16_t>(records), 1, 0, 70});
-    put_record(records, {0, 2, 0, 30});
+    put_record(first, {static_cast<uint16_t>(last), 1, 0, 70});
+    put_record(last, {0, 2, 0, 30});
     put(testing::kBreakdownName, breakdown);
     JournalRecord allocated = journal_record(100, kReceipt);
-    allocated.property = static_cast<uint16_t>(kAllocationBase + records - 1);
+    allocated.property = static_cast<uint16_t>(kAllocationBase + first);
     put(testing::kJournalName, journal_bytes({allocated}));
     open_files();
     original_breakdown = bytes(testing::kBreakdownName);
@@ -333,12 +406,13 @@ struct FullBreakdownFile : YearFiles {
     EXPECT_EQ(bytes(testing::kBreakdownName), original_breakdown);
     EXPECT_EQ(bytes(testing::kJournalName), original_journal);
   }
+  uint32_t first;
   std::vector<uint8_t> original_breakdown;
   std::vector<uint8_t> original_journal;
 };
 
-TEST(BreakdownFileFull, NoNewAllocationIsGivenANumber) {
-  FullBreakdownFile f;
+TEST(BreakdownFileFull, NoNewChainStartsWherePropertyCannotNameIt) {
+  FullBreakdownFile f(kMaxChainStart);
   EXPECT_EQ(f.files().next_breakdown, 65286u);
   begin_receipt(f.current(), 100);
   EXPECT_FALSE(begin_allocation(f.h.app, 17));
@@ -356,48 +430,68 @@ TEST(BreakdownFileFull, NoNewAllocationIsGivenANumber) {
   f.expect_untouched();
 }
 
-TEST(BreakdownFileFull, CorrectionsKeepTheirChainAndMayChangeAmounts) {
-  FullBreakdownFile f;
-  ASSERT_TRUE(read_transaction(f.h.app, 1));
-  load_allocation(f.h.app);
-  f.current().allocation[3].amount = 10;
-  f.current().allocation[1].amount = 60;
-  f.current().record.comment_link = 2;
-  f.current().comment = "NEVER WRITTEN";
-  EXPECT_FALSE(write_transaction(f.h.app, 1));
-  EXPECT_EQ(f.h.text(18, 15, 51), kBreakdownFullMessage);
-  f.expect_untouched();
-  EXPECT_EQ(f.bytes(testing::kCommentName), testing::spaces(70)) << "nothing of it is recorded";
-  EXPECT_EQ(f.files().next_comment, 2u);
-
-  f.h.console.type("x");
-  f.h.app.commands.pending = pending::kNone;
-  ASSERT_TRUE(read_transaction(f.h.app, 1));
-  load_allocation(f.h.app);
-  f.current().allocation[1].amount = 60;
-  f.current().allocation[2].amount = 40;
-  ASSERT_TRUE(write_transaction(f.h.app, 1));
-  EXPECT_EQ(chain_on_disk(f, 1), (std::vector<Link>{{65284, 1, 60}, {65285, 2, 40}}));
-}
-
-TEST(BreakdownFileFull, TheLastNumberIsStillGiven) {
-  FullBreakdownFile f(kMaxBreakdownRecord - 1);
+// Only the first record of a chain is named through `property`; the rest
+// need only fit the 16-bit `next`.
+TEST(BreakdownFileFull, ANewChainMayStartAtTheLastNumberPropertyCanName) {
+  FullBreakdownFile f(kMaxChainStart - 1);
   EXPECT_EQ(f.files().next_breakdown, 65285u);
   begin_receipt(f.current(), 100);
   ASSERT_TRUE(begin_allocation(f.h.app, 17));
   EXPECT_EQ(f.current().record.property, 65535);
   f.current().allocation[8].amount = 60;
   f.current().allocation[9].amount = 40;
-  EXPECT_FALSE(write_transaction(f.h.app, 2)) << "two records do not fit";
-  f.expect_untouched();
-
-  f.h.console.type("x");
-  f.current().allocation[9].amount = 0;
-  f.current().allocation[8].amount = 100;
   ASSERT_TRUE(write_transaction(f.h.app, 2));
-  EXPECT_EQ(chain_on_disk(f, 2), (std::vector<Link>{{65285, 8, 100}}));
+  EXPECT_EQ(chain_on_disk(f, 2), (std::vector<Link>{{65285, 8, 60}, {65286, 9, 40}}));
   EXPECT_EQ(chain_on_disk(f, 1), (std::vector<Link>{{65283, 1, 70}, {65284, 2, 30}}));
-  EXPECT_EQ(f.files().next_breakdown, 65286u);
+  EXPECT_EQ(f.files().next_breakdown, 65287u);
+}
+
+TEST(BreakdownFileFull, AnExistingChainGrowsUpToTheLastNumberNextCanHold) {
+  struct Case {
+    uint32_t last;
+    std::vector<int> added;
+    bool fits;
+  } cases[] = {
+      {kMaxChainStart, {3, 4}, true},
+      {kMaxBreakdownRecord - 2, {3, 4}, true},
+      {kMaxBreakdownRecord - 2, {3, 4, 5}, false},
+      {kMaxBreakdownRecord, {3}, false},
+  };
+  for (const auto& c : cases) {
+    FullBreakdownFile f(c.last);
+    ASSERT_TRUE(read_transaction(f.h.app, 1));
+    load_allocation(f.h.app);
+    for (int p : c.added) f.current().allocation[p].amount = 10;
+    f.current().record.comment_link = 2;
+    f.current().comment = "ADDED";
+    std::vector<Link> chain{{f.first, 1, 70}, {c.last, 2, 30}};
+    if (!c.fits) {
+      EXPECT_FALSE(write_transaction(f.h.app, 1)) << c.last;
+      EXPECT_EQ(f.h.text(18, 15, 51), kBreakdownFullMessage);
+      f.expect_untouched();
+      EXPECT_EQ(f.bytes(testing::kCommentName), testing::spaces(70)) << "nothing is recorded";
+      EXPECT_EQ(f.files().next_comment, 2u);
+      EXPECT_EQ(f.files().next_breakdown, c.last + 1);
+      continue;
+    }
+    ASSERT_TRUE(write_transaction(f.h.app, 1)) << c.last;
+    for (std::size_t i = 0; i < c.added.size(); ++i) {
+      chain.push_back({c.last + 1 + static_cast<uint32_t>(i), c.added[i], 10});
+    }
+    EXPECT_EQ(chain_on_disk(f, 1), chain) << c.last;
+    EXPECT_EQ(f.files().next_breakdown, c.last + 1 + c.added.size());
+  }
+}
+
+TEST(BreakdownFileFull, ACorrectionMayStillChangeItsAmounts) {
+  FullBreakdownFile f(kMaxBreakdownRecord);
+  ASSERT_TRUE(read_transaction(f.h.app, 1));
+  load_allocation(f.h.app);
+  f.current().allocation[1].amount = 60;
+  f.current().allocation[2].amount = 40;
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  EXPECT_EQ(chain_on_disk(f, 1), (std::vector<Link>{{65285, 1, 60}, {65535, 2, 40}}));
+  EXPECT_EQ(f.files().next_breakdown, 65536u);
 }
 
 // The damaged fixture: chains that loop, step back, run past the end, name
@@ -505,6 +599,43 @@ TEST(DamagedFiles, TornCommentReadsAsFarAsItGoes) {
   f.open_files();
   ASSERT_TRUE(read_transaction(f.h.app, 1));
   EXPECT_EQ(f.current().comment, "TORN" + std::string(66, ' '));
+}
+
+// A damaged or sparse file of any size is read only as far as its record
+// numbers reach.
+constexpr std::uintmax_t kHugeFile = std::uintmax_t{1} << 40;
+
+TEST(BoundedReads, JournalAndBreakdownFilesStopAtTheirHighestNumbers) {
+  YearFiles f;
+  std::vector<uint8_t> journal =
+      journal_bytes(std::vector<JournalRecord>(kMaxTransactions + 2, journal_record(1, kReceipt)));
+  f.put(testing::kJournalName, journal);
+  std::vector<uint8_t> breakdown((kMaxBreakdownRecord + 2) * kBreakdownRecordSize, 0);
+  breakdown[kMaxBreakdownRecord * kBreakdownRecordSize + 2] = 9;
+  f.put(testing::kBreakdownName, breakdown);
+  std::filesystem::resize_file(f.path(testing::kJournalName), kHugeFile);
+  std::filesystem::resize_file(f.path(testing::kBreakdownName), kHugeFile);
+  f.open_files();
+
+  EXPECT_EQ(read_journal_file(f.files().journal).size(), kMaxTransactions * 24u);
+  EXPECT_EQ(journal_record_count(f.files().journal), kMaxTransactions);
+  const BreakdownImage image(read_breakdown_file(f.files().breakdown));
+  EXPECT_EQ(image.record_count(), kMaxBreakdownRecord + 1);
+  EXPECT_EQ(image.at(kMaxBreakdownRecord)->property, 9);
+  EXPECT_FALSE(image.at(kMaxBreakdownRecord + 1));
+}
+
+TEST(BoundedReads, OnlyWholeRecordsThatAreThere) {
+  YearFiles f;
+  std::vector<uint8_t> journal = journal_bytes({journal_record(1, kReceipt)});
+  journal.resize(journal.size() + 10, 0xFF);
+  f.put(testing::kJournalName, journal);
+  f.open_files();
+  EXPECT_EQ(read_journal_file(f.files().journal), journal_bytes({journal_record(1, kReceipt)}));
+  EXPECT_EQ(journal_record_count(f.files().journal), 1u);
+  EXPECT_TRUE(read_records_at(f.files().journal, 24, 24, 5).empty()) << "only the torn part";
+  EXPECT_TRUE(read_records_at(f.files().journal, 1000, 24, 5).empty()) << "past the end";
+  EXPECT_EQ(read_breakdown_file(f.files().breakdown), testing::spaces(8));
 }
 
 }  // namespace

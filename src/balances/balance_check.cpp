@@ -1,15 +1,19 @@
 #include "balances/balance_check.h"
 
-#include <vector>
+#include <algorithm>
+#include <memory>
 
 #include "app/app.h"
 #include "app/main_menu.h"
 #include "balances/bank_balances.h"
+#include "journal/records.h"
 #include "journal/storage.h"
 #include "screen/screen.h"
 
 namespace morvane {
 namespace {
+
+constexpr std::size_t kPassBlockBytes = kPassBlockRecords * kJournalRecordSize;
 
 void wait_after_breach(App& app) {
   Screen& screen = app.screen;
@@ -28,13 +32,27 @@ void wait_after_breach(App& app) {
 }  // namespace
 
 void compute_bank_balances(App& app) {
-  const std::vector<uint8_t> journal = read_whole_file(app.years.files.journal);
-  app.balances.banks = bank_balances_of(journal, [&app](const BalanceBreach& breach) {
+  File& journal = app.years.files.journal;
+  const BreachHandler show_breach = [&app](const BalanceBreach& breach) {
     use_attribute(app.screen, 1);
     put_text(app.screen, breach_message(breach, app.settings.currency), kBreachRow, kBreachCol);
     use_attribute(app.screen, 0);
     wait_after_breach(app);
-  });
+  };
+  BankBalances balances;
+  // Block by block, and never past the last number a transaction can have,
+  // however large a damaged or sparse file is.
+  const auto block = std::make_unique_for_overwrite<uint8_t[]>(kPassBlockBytes);
+  for (uint32_t n = 1; n <= kMaxTransactions;) {
+    const std::size_t wanted = std::min<std::size_t>(kPassBlockRecords, kMaxTransactions - n + 1);
+    const std::size_t got = read_records_into(journal, journal_offset(n), kJournalRecordSize,
+                                              {block.get(), wanted * kJournalRecordSize});
+    add_journal_records(balances, {block.get(), got * kJournalRecordSize}, n, show_breach);
+    if (got < wanted) break;
+    n += static_cast<uint32_t>(got);
+  }
+  finish_cleared_sums(balances);
+  app.balances.banks = balances;
 }
 
 }  // namespace morvane

@@ -9,9 +9,10 @@ struct App;
 inline constexpr int kBreachRow = 13;
 inline constexpr int kBreachCol = 8;
 
-// Reads the active year's journal into app.balances.banks. Each breach is
-// shown on row 13 and waits for a key; it leaves a pending command (the key's
-// global command, else the main menu). The current transaction is untouched.
+// Reads the active year's journal into app.balances.banks, block by block
+// and transactions 1-9,999 only. Each breach is shown on row 13 and waits
+// for a key; it leaves a pending command (the key's global command, else the
+// main menu). The current transaction is untouched.
 void compute_bank_balances(App& app);
 
 }  // namespace morvane

@@ -97,6 +97,7 @@ constexpr std::size_t kBlockRecords = 32;
 constexpr uint32_t kBlockAmountBound = uint32_t{1} << 24;
 static_assert(uint64_t{kFastBound} + kBlockRecords * uint64_t{kBlockAmountBound} <=
               uint64_t{kBalanceUpperLimit});
+static_assert(kPassBlockRecords % kBlockRecords == 0);
 
 int32_t amount_of(const uint8_t* record) {
   return get_i32(record + kJournalAmountAt);
@@ -121,11 +122,10 @@ void add_cleared(BankBalances& balances, int bank, int statement, int32_t change
 
 }  // namespace
 
-BankBalances bank_balances_of(std::span<const uint8_t> journal,
-                              const std::function<void(const BalanceBreach&)>& on_breach) {
-  BankBalances balances;
-  // The running balances stay in locals (registers) for the whole pass.
-  int32_t bank1 = 0, bank2 = 0, bank3 = 0;
+void add_journal_records(BankBalances& balances, std::span<const uint8_t> records_bytes,
+                         uint32_t first, const BreachHandler& on_breach) {
+  // The running balances stay in locals (registers) for the whole block.
+  int32_t bank1 = balances.current[0], bank2 = balances.current[1], bank3 = balances.current[2];
   auto balances_small = [&] {
     return (magnitude(bank1) | magnitude(bank2) | magnitude(bank3)) < kFastBound;
   };
@@ -162,8 +162,8 @@ BankBalances bank_balances_of(std::span<const uint8_t> journal,
     if (breach && on_breach) on_breach(*breach);
   };
 
-  const std::size_t count = journal.size() / kJournalRecordSize;
-  const uint8_t* records = journal.data();
+  const std::size_t count = records_bytes.size() / kJournalRecordSize;
+  const uint8_t* records = records_bytes.data();
   std::size_t i = 0;
   for (; i + kBlockRecords <= count; i += kBlockRecords) {
     const uint8_t* block = records + i * kJournalRecordSize;
@@ -172,11 +172,16 @@ BankBalances bank_balances_of(std::span<const uint8_t> journal,
       for (std::size_t k = 0; k < kBlockRecords; ++k) apply(block + k * kJournalRecordSize);
     } else {
       for (std::size_t k = 0; k < kBlockRecords; ++k)
-        step(block + k * kJournalRecordSize, i + k + 1);
+        step(block + k * kJournalRecordSize, first + i + k);
     }
   }
-  for (; i < count; ++i) step(records + i * kJournalRecordSize, i + 1);
+  for (; i < count; ++i) step(records + i * kJournalRecordSize, first + i);
   balances.current = {bank1, bank2, bank3};
+}
+
+BankBalances bank_balances_of(std::span<const uint8_t> journal, const BreachHandler& on_breach) {
+  BankBalances balances;
+  add_journal_records(balances, journal, 1, on_breach);
   finish_cleared_sums(balances);
   return balances;
 }

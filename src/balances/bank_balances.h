@@ -33,9 +33,17 @@ std::optional<BalanceBreach> add_to_bank_balances(BankBalances& balances, uint8_
                                                   uint32_t n);
 // Turns cleared entries 1-14 into running sums.
 void finish_cleared_sums(BankBalances& balances);
-// The whole pass over journal bytes (24-byte records; a trailing part record is ignored).
-BankBalances bank_balances_of(std::span<const uint8_t> journal,
-                              const std::function<void(const BalanceBreach&)>& on_breach);
+
+using BreachHandler = std::function<void(const BalanceBreach&)>;
+// Records the pass reads from the journal at a time.
+inline constexpr std::size_t kPassBlockRecords = 2048;
+// Adds whole journal records (24 bytes each, the first of them number
+// `first`; a trailing part record is ignored) to the balances, leaving the
+// cleared entries unsummed.
+void add_journal_records(BankBalances& balances, std::span<const uint8_t> records, uint32_t first,
+                         const BreachHandler& on_breach);
+// The whole pass over journal bytes held in memory.
+BankBalances bank_balances_of(std::span<const uint8_t> journal, const BreachHandler& on_breach);
 
 std::string breach_message(const BalanceBreach& breach, uint8_t currency);
 

@@ -29,7 +29,8 @@ uint32_t walk_allocation_chain(uint32_t first, Read&& read, Visit&& visit) {
   return last;
 }
 
-// The whole breakdown file in memory, for passes that follow every chain.
+// The breakdown file in memory (records 0-65,535 as read_breakdown_file
+// gives them), for passes that follow every chain.
 class BreakdownImage {
  public:
   BreakdownImage() = default;

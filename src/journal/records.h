@@ -20,9 +20,16 @@ inline constexpr int kPropertyCount = 250;
 // A property field above this names an allocation chain: 250 + its first record.
 inline constexpr int kAllocationBase = 250;
 inline constexpr uint8_t kSpecialPayorPayee = 251;
-// `property` is 16 bits wide and holds 250 + the chain's first record, so no
-// chain record may be numbered above this.
-inline constexpr uint32_t kMaxBreakdownRecord = 65535 - kAllocationBase;
+// Links are 16 bits wide: no breakdown, special or comment record is
+// numbered above this.
+inline constexpr uint32_t kMaxLinkedRecord = 65535;
+inline constexpr uint32_t kMaxBreakdownRecord = kMaxLinkedRecord;
+// The special and comment files stop one short, so that their next number
+// always fits a link too.
+inline constexpr uint32_t kMaxTextRecord = kMaxLinkedRecord - 1;
+// `property` holds 250 + the first record of a chain, so a chain may start
+// no higher than this; its later records need only fit the 16-bit `next`.
+inline constexpr uint32_t kMaxChainStart = kMaxLinkedRecord - kAllocationBase;
 
 // Bank-effect codes, two bits a bank in `flags`.
 inline constexpr uint8_t kReceipt = 1;

@@ -89,7 +89,7 @@ bool link_last_record(File& breakdown, AllocationTable& table, uint32_t old_last
 // A new allocation with no share (only a damaged source can give one) still
 // takes its number with an empty record, so that no later chain is given it.
 StoreResult reserve_empty_chain(DataFileSet& files, CurrentTransaction& transaction) {
-  if (!breakdown_numbers_left(files, 1)) return StoreResult::full;
+  if (!breakdown_numbers_left(files, 1, true)) return StoreResult::full;
   const uint32_t r = files.next_breakdown;
   if (!write_committed(files.breakdown, breakdown_offset(r), encode(BreakdownRecord{}))) {
     return StoreResult::failed_fresh;
@@ -107,9 +107,9 @@ StoreResult store_allocation_records(DataFileSet& files, CurrentTransaction& tra
   AllocationTable& table = transaction.allocation;
   const std::vector<int> fresh = properties_needing_records(table);
   const auto count = static_cast<uint32_t>(fresh.size());
-  if (count > 0 && !breakdown_numbers_left(files, count)) return StoreResult::full;
-
   const bool chain_exists = table.has_records();
+  if (!breakdown_numbers_left(files, count, !chain_exists)) return StoreResult::full;
+
   const uint32_t old_last = chain_exists ? last_chain_record(table) : 0;
   const uint32_t first_new = files.next_breakdown;
   if (!chain_exists && count == 0) return reserve_empty_chain(files, transaction);
@@ -235,6 +235,26 @@ struct TransactionBefore {
   FileBefore journal, special, comment, breakdown;
 };
 
+template <std::size_t N>
+bool is_blank(const std::array<uint8_t, N>& text) {
+  return std::all_of(text.begin(), text.end(), [](uint8_t c) { return c == ' '; });
+}
+
+// A special or comment link names the transaction's own record only below
+// the file's next number; any other link (a damaged record's) names none, so
+// the text is given a new record at the next number, or none when blank.
+// False when a new record is needed and the file has no number left for it.
+bool settle_text_link(uint16_t& link, uint32_t next, bool blank) {
+  if (link == 0 || (link < next && link <= kMaxTextRecord)) return true;
+  if (blank) {
+    link = 0;
+    return true;
+  }
+  if (next > kMaxTextRecord) return false;
+  link = static_cast<uint16_t>(next);
+  return true;
+}
+
 struct NextNumbers {
   uint32_t journal, special, comment, breakdown;
 };
@@ -273,17 +293,37 @@ std::optional<BreakdownRecord> read_breakdown_record_from(File& breakdown, uint3
   return decode_breakdown_record(bytes);
 }
 
-std::vector<uint8_t> read_whole_file(File& file) {
-  int64_t length = file.length();
-  if (length <= 0) return {};
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
-  bytes.resize(read_some(file, 0, bytes.data(), bytes.size()));
+std::vector<uint8_t> read_records_at(File& file, int64_t offset, std::size_t record_size,
+                                     std::size_t count) {
+  const int64_t length = file.length();
+  if (length <= offset || record_size == 0) return {};
+  const uint64_t there = static_cast<uint64_t>(length - offset) / record_size;
+  count = static_cast<std::size_t>(std::min<uint64_t>(count, there));
+  std::vector<uint8_t> bytes(count * record_size);
+  bytes.resize(read_records_into(file, offset, record_size, bytes) * record_size);
   return bytes;
 }
 
+std::size_t read_records_into(File& file, int64_t offset, std::size_t record_size,
+                              std::span<uint8_t> buffer) {
+  if (record_size == 0) return 0;
+  const std::size_t wanted = buffer.size() - buffer.size() % record_size;
+  return read_some(file, offset, buffer.data(), wanted) / record_size;
+}
+
+std::vector<uint8_t> read_journal_file(File& journal) {
+  return read_records_at(journal, journal_offset(1), kJournalRecordSize, kMaxTransactions);
+}
+
+std::vector<uint8_t> read_breakdown_file(File& breakdown) {
+  return read_records_at(breakdown, breakdown_offset(0), kBreakdownRecordSize,
+                         std::size_t{kMaxBreakdownRecord} + 1);
+}
+
 uint32_t journal_record_count(const File& journal) {
-  int64_t length = journal.length();
-  return length > 0 ? static_cast<uint32_t>(length / kJournalRecordSize) : 0;
+  const int64_t length = journal.length();
+  if (length <= 0) return 0;
+  return static_cast<uint32_t>(std::min<int64_t>(length / kJournalRecordSize, kMaxTransactions));
 }
 
 bool read_journal_record(App& app, uint32_t n) {
@@ -366,6 +406,14 @@ bool write_transaction(App& app, uint32_t n) {
   CurrentTransaction& current = app.journal.current;
   const NextNumbers saved = next_numbers_of(files);
   const CurrentTransaction before = current;
+  // Links settled first, so that what is kept of the files is what the
+  // write may change.
+  const bool special_fits =
+      current.record.payor_payee != kSpecialPayorPayee ||
+      settle_text_link(current.record.special_link, files.next_special,
+                       is_blank(special_record_of(current.special_name).name));
+  const bool comment_fits = settle_text_link(current.record.comment_link, files.next_comment,
+                                             is_blank(comment_record_of(current.comment).text));
   TransactionBefore files_before(files, current, n);
   auto fail = [&](const File* file, const char* message) {
     // Unless the files are as they were, an existing chain may now name
@@ -385,9 +433,12 @@ bool write_transaction(App& app, uint32_t n) {
 
   const JournalRecord& record = current.record;
   if (record.allocated() &&
-      !breakdown_numbers_left(files, breakdown_records_needed(current.allocation))) {
+      !breakdown_numbers_left(files, breakdown_records_needed(current.allocation),
+                              !current.allocation.has_records())) {
     return fail(nullptr, kBreakdownFullMessage);
   }
+  if (!special_fits) return fail(nullptr, kSpecialFullMessage);
+  if (!comment_fits) return fail(nullptr, kCommentFullMessage);
   // Companions first and the journal record last: until the journal record
   // is on disk nothing names the new records, so a failure records nothing.
   if (record.payor_payee == kSpecialPayorPayee && record.special_link != 0) {
@@ -457,15 +508,17 @@ bool commit_file(File& file) {
   return file.commit();
 }
 
-bool breakdown_numbers_left(const DataFileSet& files, uint32_t count) {
-  return count == 0 || uint64_t{files.next_breakdown} + count - 1 <= kMaxBreakdownRecord;
+bool breakdown_numbers_left(const DataFileSet& files, uint32_t count, bool new_chain) {
+  if (count == 0) return true;
+  if (new_chain && files.next_breakdown > kMaxChainStart) return false;
+  return uint64_t{files.next_breakdown} + count - 1 <= kMaxBreakdownRecord;
 }
 
 bool begin_allocation(App& app, int message_row) {
   JournalRecord& record = app.journal.current.record;
   if (record.allocated()) return true;
   const DataFileSet& files = app.years.files;
-  if (!breakdown_numbers_left(files, 1)) {
+  if (!breakdown_numbers_left(files, 1, true)) {
     show_message(app.screen, message_row, kBreakdownFullMessage);
     return false;
   }

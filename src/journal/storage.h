@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,27 @@ inline constexpr char kTransactionLimitMessage[] =
     "MORVANE Will Not Accept More Than 9,999 Transactions in a Year";
 inline constexpr char kBreakdownFullMessage[] =
     "Breakdown File Full - No More Allocations This Year";
+inline constexpr char kSpecialFullMessage[] =
+    "Special Payor/Payee File Full - Transaction Not Recorded";
+inline constexpr char kCommentFullMessage[] = "Comment File Full - Transaction Not Recorded";
 std::string write_error_message(const std::string& file_name);
 
 // Low-level record access for passes that scan the files directly.
 std::optional<JournalRecord> read_journal_record_from(File& journal, uint32_t n);
 std::optional<BreakdownRecord> read_breakdown_record_from(File& breakdown, uint32_t r);
-// The whole file, or as much of it as could be read.
-std::vector<uint8_t> read_whole_file(File& file);
+// Up to `count` whole records of `record_size` bytes from `offset`, as many
+// as the file holds there; a part record at the end is left out.
+std::vector<uint8_t> read_records_at(File& file, int64_t offset, std::size_t record_size,
+                                     std::size_t count);
+// The same into `buffer` (as many records as it holds): the count read.
+std::size_t read_records_into(File& file, int64_t offset, std::size_t record_size,
+                              std::span<uint8_t> buffer);
+// The records a file's numbers can reach and no more, so a damaged or sparse
+// file of any size is read only that far: journal records 1-9,999 and
+// breakdown records 0-65,535.
+std::vector<uint8_t> read_journal_file(File& journal);
+std::vector<uint8_t> read_breakdown_file(File& breakdown);
+// Whole journal records in the file, at most 9,999.
 uint32_t journal_record_count(const File& journal);
 
 // Reads journal record n into the current record; false (the record left as
@@ -40,11 +55,15 @@ bool read_transaction(App& app, uint32_t n);
 // Rebuilds the allocation table from the chain of the current record.
 void load_allocation(App& app);
 
-// Writes the whole current transaction as number n. Refuses a number above
-// 9,999 and an allocation the breakdown file has no numbers left for; a
+// Writes the whole current transaction as number n. A special or comment
+// link at or beyond its file's next number names no record of this
+// transaction (only a damaged record has one): the text is given a new
+// record at the next number, or no record when it is blank. Refuses a number
+// above 9,999 and a record or allocation its file has no numbers left for; a
 // failed write shows "Error Writing ... - Transaction Not Recorded". On any
 // refusal or failure: one key is awaited, the pending command becomes 1, no
-// next record number moves, and false is returned.
+// next record number moves, the current transaction is as it was, and false
+// is returned.
 bool write_transaction(App& app, uint32_t n);
 // Writes the current journal record alone (flags as they are, so the deleted
 // bit is kept), with the same failure handling.
@@ -56,8 +75,10 @@ void pack_bank_effects(CurrentTransaction& transaction);
 void unpack_bank_effects(CurrentTransaction& transaction);
 bool commit_file(File& file);
 
-// Chain numbers left: a new allocation needs one at the next breakdown number.
-bool breakdown_numbers_left(const DataFileSet& files, uint32_t count);
+// Whether `count` records appended at the breakdown file's next number fit
+// the 16-bit `next`; for a new chain its first record must also be within
+// reach of `property` (250 + the record).
+bool breakdown_numbers_left(const DataFileSet& files, uint32_t count, bool new_chain);
 // '*' in the property field: names a new chain at the breakdown file's next
 // number unless the record already has one. Refuses with the full-file
 // message on `message_row` when no number is left.

@@ -21,6 +21,24 @@ bool write_index(File& file, const AddressIndex& index) {
   return file.write_at(0, index.data(), index.size()) && file.commit();
 }
 
+// The highest slot an index byte can name.
+constexpr int kHighestSlotNumber = 255;
+
+bool slot_named(const AddressIndex& index, int slot) {
+  return std::find(index.begin() + 1, index.end(), slot) != index.end();
+}
+
+// A slot that no index byte names, so writing it changes no address on
+// disk: the lowest from 3 to 252, or, when a correction finds all of them
+// named (every payor/payee has an address), one past them.
+int free_address_slot(const AddressIndex& index) {
+  if (int slot = allocate_address_slot(index); slot != 0) return slot;
+  for (int slot = kLastAddressSlot + 1; slot <= kHighestSlotNumber; ++slot) {
+    if (!slot_named(index, slot)) return slot;
+  }
+  return 0;
+}
+
 int line_of_row(int row) {
   return (row - kFirstLineRow) / 2;
 }
@@ -86,7 +104,7 @@ void show_payor_payee(App& app, int payor, AddressRecord& record) {
   }
   put_text(screen, name_to_first_nul(app, payor), kNumberRow, kFieldFirst);
   DataFileSet& files = app.years.files;
-  int slot = files.address_index[payor];
+  const int slot = address_slot(files.address_index, payor, files.address.length());
   if (slot != 0) {
     record = read_address(files.address, slot);
     show_address(app, record);
@@ -135,14 +153,22 @@ AddressRecord read_address(File& file, int slot) {
   return record;
 }
 
+int address_slot(const AddressIndex& index, int payor, int64_t file_length) {
+  const int slot = index[payor];
+  if (slot < kFirstAddressSlot || address_slot_offset(slot) >= file_length) return 0;
+  return slot;
+}
+
 bool store_address(File& file, AddressIndex& index, int payor, const AddressRecord& record) {
-  int slot = index[payor] != 0 ? index[payor] : allocate_address_slot(index);
+  const int slot = free_address_slot(index);
   if (slot == 0) return false;
   if (!file.write_at(address_slot_offset(slot), record.data(), record.size()) || !file.commit()) {
     return false;
   }
-  uint8_t before = index[payor];
+  const uint8_t before = index[payor];
   index[payor] = static_cast<uint8_t>(slot);
+  // The old slot is free from here on: no index byte names it any more
+  // (unless another payor/payee shares it, whose address it stays).
   if (write_index(file, index)) return true;
   index[payor] = before;
   return false;

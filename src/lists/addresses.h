@@ -19,10 +19,16 @@ AddressRecord blank_address();
 // The text of `slot`; blanks where the file ends short of it.
 AddressRecord read_address(File& file, int slot);
 
-// Stores the address of payor/payee `payor` (its slot, or the lowest free
-// one for a first address): the text first, then index bytes 0-250, each
-// committed, so the index never names a slot whose text is not yet on
-// disk. False when a write failed; `index` then stays as it was.
+// The slot of payor/payee `payor`'s address, or 0 for none: an index byte
+// of 0, one that points into the index itself (below 3) and one past the end
+// of a file `file_length` bytes long name no address.
+int address_slot(const AddressIndex& index, int payor, int64_t file_length);
+// Stores the address of payor/payee `payor`. A stored address is never
+// rewritten: the text goes to the lowest slot no index byte names and is
+// committed, then index bytes 0-250 are written, committed, naming it; the
+// old slot is then free. A torn write thus never touches a stored address,
+// and a slot two payor/payees share stays the other's. False when a write
+// failed; `index` then stays as it was.
 bool store_address(File& file, AddressIndex& index, int payor, const AddressRecord& record);
 // Clears the index byte of `payor` and writes the index back, committed;
 // the slot's text stays until the slot is reused. False (and `index`
