@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/pc_keyboard.h"
+
 namespace morvane {
 namespace {
 
@@ -11,10 +13,6 @@ constexpr std::array<const char*, 7> kWeekdayNames = {"Sunday",   "Monday", "Tue
 constexpr std::array<const char*, 13> kMonthNames = {
     "",     "January", "February",  "March",   "April",    "May",     "June",
     "July", "August",  "September", "October", "November", "December"};
-
-bool is_digit(uint8_t key) {
-  return key >= '0' && key <= '9';
-}
 
 template <typename T>
 const char* name_in(const T& names, int index) {
@@ -33,7 +31,7 @@ int two_digit_value(std::string_view cells) {
   std::size_t at = 0;
   const std::size_t count = std::min<std::size_t>(cells.size(), 2);
   while (at < count && static_cast<uint8_t>(cells[at]) <= 32) ++at;
-  for (; at < count && is_digit(static_cast<uint8_t>(cells[at])); ++at)
+  for (; at < count && is_digit_key(static_cast<uint8_t>(cells[at])); ++at)
     value = value * 10 + (cells[at] - '0');
   return value;
 }
@@ -44,7 +42,7 @@ uint16_t check_number_value(std::string_view cells) {
   for (std::size_t at = 0; at < count; ++at) {
     auto ch = static_cast<uint8_t>(cells[at]);
     if (ch <= 32) continue;
-    if (!is_digit(ch)) break;
+    if (!is_digit_key(ch)) break;
     value = value * 10 + (ch - '0');
   }
   return static_cast<uint16_t>(value);

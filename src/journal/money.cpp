@@ -9,13 +9,6 @@
 namespace morvane {
 namespace {
 
-bool is_enter(uint8_t key) {
-  return key == key::kEnter || key == key::kEnterOnBlank;
-}
-bool is_digit(uint8_t key) {
-  return key >= '0' && key <= '9';
-}
-
 uint64_t magnitude(int32_t cents) {
   return static_cast<uint64_t>(std::abs(int64_t{cents}));
 }
@@ -82,7 +75,7 @@ std::optional<int32_t> parse_amount(std::string_view cells) {
       negative = true;
       continue;
     }
-    if (!is_digit(ch)) return std::nullopt;
+    if (!is_digit_key(ch)) return std::nullopt;
     if (point) {
       ++decimals;
     } else {
@@ -109,7 +102,7 @@ AmountFieldScan scan_amount_field(std::string_view cells) {
 
 KeyVerdict amount_key_verdict(const AmountFieldScan& scan, int cursor, uint8_t key) {
   if (key == key::kExtended || key == key::kBackspace || key == key::kEsc) return KeyVerdict::pass;
-  if (is_enter(key)) return KeyVerdict::enter;
+  if (is_enter_key(key)) return KeyVerdict::enter;
   const bool has_point = scan.point >= 0;
   // At most two decimals.
   if (has_point && cursor > scan.point + 2) return KeyVerdict::refuse;
@@ -120,7 +113,7 @@ KeyVerdict amount_key_verdict(const AmountFieldScan& scan, int cursor, uint8_t k
   }
   // The sign is not typed over.
   if (scan.minus && cursor == 0) return key == ' ' ? KeyVerdict::accept : KeyVerdict::refuse;
-  if (key == ' ' || is_digit(key)) return KeyVerdict::accept;
+  if (key == ' ' || is_digit_key(key)) return KeyVerdict::accept;
   if (key == '-') return cursor == 0 ? KeyVerdict::accept : KeyVerdict::refuse;
   if (key == '.')
     return !has_point || cursor == scan.point ? KeyVerdict::accept : KeyVerdict::refuse;

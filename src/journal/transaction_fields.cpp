@@ -11,12 +11,6 @@
 namespace morvane {
 namespace {
 
-bool is_enter(uint8_t key) {
-  return key == key::kEnter || key == key::kEnterOnBlank;
-}
-bool is_digit(uint8_t key) {
-  return key >= '0' && key <= '9';
-}
 bool passes_to_editor(uint8_t key) {
   return key == key::kExtended || key == key::kBackspace || key == key::kEsc;
 }
@@ -29,7 +23,7 @@ std::string current_field_cells(const Screen& screen, int count) {
 uint8_t read_digit_key(Screen& screen) {
   while (true) {
     uint8_t got = read_field_key(screen);
-    if (passes_to_editor(got) || is_enter(got) || got == ' ' || is_digit(got)) return got;
+    if (passes_to_editor(got) || is_enter_key(got) || got == ' ' || is_digit_key(got)) return got;
   }
 }
 
@@ -41,7 +35,7 @@ uint8_t date_key_filter(App& app, int field) {
   JournalRecord& record = journal.current.record;
   while (true) {
     uint8_t got = read_digit_key(screen);
-    if (!is_enter(got)) return got;
+    if (!is_enter_key(got)) return got;
     const int value = two_digit_value(current_field_cells(screen, 2));
     switch (check_date_part(field, app.settings.month_first, value, record.month, record.day,
                             app.years.files.leap_year)) {
@@ -65,7 +59,7 @@ uint8_t date_key_filter(App& app, int field) {
 uint8_t check_number_key_filter(App& app) {
   Screen& screen = app.screen;
   uint8_t got = read_digit_key(screen);
-  if (!is_enter(got)) return got;
+  if (!is_enter_key(got)) return got;
   app.journal.current.record.check_number = check_number_value(current_field_cells(screen, 4));
   screen.last_key = key::kEnter;
   return key::kEnter;
@@ -74,7 +68,7 @@ uint8_t check_number_key_filter(App& app) {
 uint8_t text_key_filter(App& app, TextTarget target) {
   Screen& screen = app.screen;
   uint8_t got = read_field_key(screen);
-  if (!is_enter(got)) return got;
+  if (!is_enter_key(got)) return got;
   const TextField& field = screen.field;
   const std::string cells = text_at(screen, field.row, field.first, field.last - field.first + 1);
   // The text ends at the first empty (code 0) cell.

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/main_menu.h"
 #include "lists/list_screen.h"
+#include "screen/field_edit.h"
 
 namespace morvane {
 namespace {
@@ -186,6 +187,7 @@ void edit_address(App& app, int& payor, AddressRecord& record) {
   Screen& screen = app.screen;
   TextField& field = screen.field;
   DataFileSet& files = app.years.files;
+  bool& insert_mode = app.lists.view.insert_mode;
   set_field(screen, kFirstLineRow, kFieldFirst, kFieldLast);
   field.cursor = kFieldFirst;
   field.end = kFieldLast;
@@ -204,7 +206,7 @@ void edit_address(App& app, int& payor, AddressRecord& record) {
       return;
     }
     if (got == key::kBackspace) {
-      if (field.cursor > kFieldFirst) field_backspace(screen);
+      edit_field(screen, FieldKey::typed(got), insert_mode);
       continue;
     }
     got = upper_case_key(got);
@@ -227,17 +229,14 @@ void edit_address(App& app, int& payor, AddressRecord& record) {
       return;
     }
     if (got >= 32 && got <= 96) {
-      if (app.lists.view.insert_mode) {
-        field_insert(screen, got);
-      } else {
-        field_overwrite(screen);
-      }
+      edit_field(screen, FieldKey::typed(got), insert_mode);
       continue;
     }
     if (got != key::kExtended) continue;
     screen.last_key = read_key(screen);
     map_global_key(app);
     if (app.commands.pending != pending::kNone) return;
+    if (edit_field(screen, FieldKey::scan(screen.last_key), insert_mode)) continue;
     switch (screen.last_key) {
       case key::kF6:
         if (!erase_address(files.address, files.address_index, payor)) report_write_failure(app);
@@ -249,18 +248,6 @@ void edit_address(App& app, int& payor, AddressRecord& record) {
         break;
       case key::kDown:
         move_line(screen, 2);
-        break;
-      case key::kRight:
-        if (field.cursor < kFieldLast) ++field.cursor;
-        break;
-      case key::kLeft:
-        if (field.cursor > kFieldFirst) --field.cursor;
-        break;
-      case key::kDel:
-        field_delete(screen);
-        break;
-      case key::kIns:
-        app.lists.view.insert_mode = !app.lists.view.insert_mode;
         break;
       default:
         break;

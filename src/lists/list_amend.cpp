@@ -6,6 +6,7 @@
 #include "lists/list_file.h"
 #include "lists/list_lines.h"
 #include "lists/list_screen.h"
+#include "screen/field_edit.h"
 #include "years/data_files.h"
 
 namespace morvane {
@@ -82,18 +83,6 @@ void erase_entry(ListImage& list, int item) {
   std::fill_n(list.begin() + item_record_offset(item), kItemRecordSize, uint8_t{0});
 }
 
-void cursor_left(TextField& field) {
-  if (field.cursor > field.first) --field.cursor;
-}
-
-void cursor_right(TextField& field) {
-  if (field.cursor < field.end && field.cursor < field.last) ++field.cursor;
-}
-
-void toggle_insert_mode(App& app) {
-  app.lists.view.insert_mode = !app.lists.view.insert_mode;
-}
-
 enum class NameOutcome { confirmed, moved, left };
 
 NameOutcome erase_and_move_down(App& app, int item) {
@@ -155,26 +144,19 @@ NameOutcome name_page(App& app, int step) {
 // mode is left.
 NameOutcome name_editor(App& app, const EditedEntry& entry) {
   Screen& screen = app.screen;
-  TextField& field = screen.field;
+  bool& insert_mode = app.lists.view.insert_mode;
   while (true) {
     show_field_cursor(screen);
     uint8_t got = read_field_key(screen);
     if (got == key::kEnter) return NameOutcome::confirmed;
     if (got == key::kEnterOnBlank) return erase_and_move_down(app, entry.item);
     if (got == key::kEsc) return leave_amend_mode(app);
-    if (got == key::kBackspace) {
-      if (field.cursor > field.first) field_backspace(screen);
-      continue;
-    }
     if (got != key::kExtended) {
-      if (app.lists.view.insert_mode) {
-        field_insert(screen, got);
-      } else {
-        field_overwrite(screen);
-      }
+      edit_field(screen, FieldKey::typed(got), insert_mode);
       continue;
     }
     screen.last_key = read_key(screen);
+    if (edit_field(screen, FieldKey::scan(screen.last_key), insert_mode)) continue;
     switch (screen.last_key) {
       case key::kF6:
         field_clear(screen, kReverseAttribute);
@@ -182,18 +164,6 @@ NameOutcome name_editor(App& app, const EditedEntry& entry) {
       case key::kF8:
       case key::kF10:
         return leave_amend_mode(app);
-      case key::kLeft:
-        cursor_left(field);
-        break;
-      case key::kRight:
-        cursor_right(field);
-        break;
-      case key::kDel:
-        field_delete(screen);
-        break;
-      case key::kIns:
-        toggle_insert_mode(app);
-        break;
       case key::kUp:
         return name_up(app, entry);
       case key::kDown:
@@ -228,7 +198,7 @@ bool number_accepted(const App& app) {
 // says where the amend goes on.
 void number_editor(App& app, int item, uint8_t pick_code) {
   Screen& screen = app.screen;
-  TextField& field = screen.field;
+  bool& insert_mode = app.lists.view.insert_mode;
   bool account = pick_code == pick::kTentativeAccount;
   while (true) {
     show_field_cursor(screen);
@@ -241,32 +211,17 @@ void number_editor(App& app, int item, uint8_t pick_code) {
       app.commands.pending = account ? kBackToName : kBackToAccount;
       return;
     }
-    if ((got >= '0' && got <= '9') || got == ' ') {
-      field_overwrite(screen);
-      continue;
-    }
-    if (got == key::kBackspace) {
-      if (field.cursor > field.first) field_backspace(screen);
+    if (is_digit_key(got) || got == ' ' || got == key::kBackspace) {
+      edit_field(screen, FieldKey::typed(got), insert_mode, Typing::overwrite);
       continue;
     }
     if (got != key::kExtended) continue;
     screen.last_key = read_key(screen);
+    if (edit_field(screen, FieldKey::scan(screen.last_key), insert_mode)) continue;
     switch (screen.last_key) {
       case key::kF8:
       case key::kF10:
         if (number_accepted(app)) return;
-        break;
-      case key::kDel:
-        field_delete(screen);
-        break;
-      case key::kLeft:
-        cursor_left(field);
-        break;
-      case key::kRight:
-        cursor_right(field);
-        break;
-      case key::kIns:
-        toggle_insert_mode(app);
         break;
       case key::kF6:
         field_clear(screen, kReverseAttribute);

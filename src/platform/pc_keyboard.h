@@ -45,6 +45,15 @@ constexpr uint8_t upper_case_key(uint8_t got) {
   return got >= 'a' && got <= 'z' ? static_cast<uint8_t>(got - 'a' + 'A') : got;
 }
 
+constexpr bool is_digit_key(uint8_t got) {
+  return got >= '0' && got <= '9';
+}
+
+// Enter, whether or not the field it was pressed on was blank.
+constexpr bool is_enter_key(uint8_t got) {
+  return got == key::kEnter || got == key::kEnterOnBlank;
+}
+
 // The letter of each scan code below 64, 0 where the code is no letter key.
 extern const std::array<char, 64> kScanCodeLetters;
 
