@@ -12,6 +12,7 @@
 
 int main() {
   using namespace morvane;
+  ignore_broken_pipes();
   std::string error;
   std::unique_ptr<Console> console = open_terminal_console(error);
   if (!console) {
@@ -28,6 +29,10 @@ int main() {
   int status = 1;
   try {
     status = run_program(*app);
+  } catch (const TerminalGone&) {
+    // As on a hang-up: every record is already committed; put back what can be put back.
+    console->shut_down();
+    return 1;
   } catch (const std::exception& failure) {
     console->shut_down();
     std::fprintf(stderr, "morvane: %s\n", failure.what());

@@ -41,7 +41,7 @@ struct App {
   explicit App(const Platform& platform)
       : console(platform.console),
         drives(platform.drives),
-        printer(platform.printer),
+        printer(platform.console, platform.printer),
         clock(platform.clock),
         settings(platform.settings),
         screen(platform.console) {}
@@ -50,7 +50,7 @@ struct App {
 
   Console& console;
   Drives& drives;
-  Printer& printer;
+  PresentingPrinter printer;
   const Clock& clock;
   const Settings settings;
 

@@ -21,6 +21,10 @@ struct Display {
   uint8_t attribute(int row, int col) const { return cells[(row * kCols + col) * 2 + 1]; }
 };
 
+// Thrown by a console whose terminal has gone away (an error or the end of its input): the program
+// ends as on a hang-up.
+struct TerminalGone {};
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -31,6 +35,9 @@ class Console {
   // Next key byte: extended keys arrive as 0 followed by the scan code.
   // Presents the display first when it has to wait.
   virtual uint8_t read_key() = 0;
+
+  // Shows the display now, without waiting for anything.
+  virtual void present() = 0;
 
   // Whether a key byte is ready, without consuming it.
   virtual bool key_waiting() = 0;

@@ -8,4 +8,8 @@ namespace morvane {
 // The current directory: "the current directory of the current drive".
 std::string current_directory();
 
+// A write to a pipe or FIFO whose reader has gone (a print command that ended) fails with an
+// error the caller reports, instead of ending the program. For the whole process.
+void ignore_broken_pipes();
+
 }  // namespace morvane

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
+
 namespace morvane {
 
 class Printer {
@@ -19,12 +21,28 @@ class Printer {
 // Tests read what was printed from here.
 class MemoryPrinter : public Printer {
  public:
+  using Printer::write;
   bool write(const void* data, std::size_t count) override;
   std::string output;
 };
 
-// $MORVANE_PRINTER: a file to append to, or "|command" whose standard input
-// receives the output; by default PRN.TXT in the working directory.
+// The way every screen prints: the display is presented before each write, because a write to a
+// printer that is not ready waits, and the screen's notice must be seen while it waits.
+class PresentingPrinter final : public Printer {
+ public:
+  PresentingPrinter(Console& console, Printer& device) : console_(console), device_(device) {}
+  using Printer::write;
+  bool write(const void* data, std::size_t count) override;
+
+ private:
+  Console& console_;
+  Printer& device_;
+};
+
+// $MORVANE_PRINTER: a file to append to (a FIFO or a device serves as well), or "|command" whose
+// standard input receives the output, its standard output and error appended to PRN.ERR in the
+// working directory; by default PRN.TXT in the working directory. A printer that failed is opened
+// (or its command started) again by the next write.
 std::unique_ptr<Printer> open_system_printer(const std::string& working_dir,
                                              const char* printer_setting);
 

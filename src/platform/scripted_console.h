@@ -1,6 +1,7 @@
-// A console fed from a key script: presents nothing, takes no time for
-// delays, and throws ScriptExhausted when the program waits for a key that
-// the script does not have, so that a test can inspect the screen there.
+// A console fed from a key script: takes no time for delays, and throws
+// ScriptExhausted when the program waits for a key that the script does not
+// have, so that a test can inspect the screen there. Presenting keeps a copy
+// of the display, as a terminal would show it.
 #pragma once
 
 #include <deque>
@@ -28,6 +29,7 @@ class ScriptedConsole : public Console {
   uint8_t read_key() override;
   bool key_waiting() override;
   bool delay(int milliseconds) override;
+  void present() override;
   void beep() override { ++beeps_; }
   bool monochrome() const override { return monochrome_; }
   void shut_down() override { shut_down_ = true; }
@@ -39,11 +41,14 @@ class ScriptedConsole : public Console {
   uint8_t attribute(int row, int col) const { return display_->attribute(row, col); }
   // One row as UTF-8 text, CP437 glyphs translated, NUL shown as a blank.
   std::string row_text(int row) const;
+  // The same row as last presented (blank before the first presentation).
+  std::string presented_row_text(int row) const;
   std::string screen_text() const;
 
  private:
   std::deque<ScriptedKey> keys_;
   const Display* display_ = nullptr;
+  Display presented_{};
   bool monochrome_;
   bool shut_down_ = false;
   int beeps_ = 0;
