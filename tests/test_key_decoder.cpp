@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/key_collector.h"
 #include "platform/key_decoder.h"
 
 namespace morvane {
@@ -128,6 +131,143 @@ TEST(KeyDecoder, TerminalDatabaseNames) {
       {"kRIT", {0, 77}},   {"kEND7", {0, 159}},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_key_name(c.name), c.expected) << c.name;
+}
+
+// Bytes that arrive at given times on a clock of its own: a wait that ends before the next byte is
+// due is a timeout and moves the clock on by the wait; a wait for ever when nothing is left is the
+// terminal going away.
+class TimedSource : public InputSource {
+ public:
+  struct Timed {
+    int at_ms;
+    InputItem item;
+  };
+
+  // `script`: characters, each after the pause given by the last "+N" before it (in ms).
+  explicit TimedSource(std::string_view script) {
+    int at = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      if (script[i] == '+') {
+        std::size_t end = i + 1;
+        int pause = 0;
+        while (end < script.size() && script[end] >= '0' && script[end] <= '9') {
+          pause = pause * 10 + (script[end++] - '0');
+        }
+        at += pause;
+        i = end - 1;
+        continue;
+      }
+      items.push_back({at, {InputItem::Kind::character, static_cast<uint8_t>(script[i])}});
+    }
+  }
+
+  Arrival next(int timeout_ms, InputItem& item) override {
+    if (items.empty()) {
+      if (timeout_ms < 0) return Arrival::closed;
+      now_ms += timeout_ms;
+      return Arrival::timeout;
+    }
+    if (timeout_ms >= 0 && items.front().at_ms > now_ms + timeout_ms) {
+      now_ms += timeout_ms;
+      return Arrival::timeout;
+    }
+    now_ms = std::max(now_ms, items.front().at_ms);
+    item = items.front().item;
+    items.pop_front();
+    return Arrival::item;
+  }
+
+  std::deque<Timed> items;
+  int now_ms = 0;
+};
+
+KeyBytes no_library_keys(uint32_t, int) {
+  return {};
+}
+
+// Everything the collector makes of the source's input until the terminal goes away.
+KeyBytes collect_all(InputSource& source, int escape_delay_ms = 25) {
+  KeyCollector collector(source, no_library_keys, escape_delay_ms);
+  KeyBytes keys;
+  for (int reads = 0; reads < 100 && collector.read(-1) != InputEvent::closed; ++reads) {
+    while (collector.has_key()) keys.push_back(collector.take_key());
+  }
+  while (collector.has_key()) keys.push_back(collector.take_key());
+  return keys;
+}
+
+TEST(KeyCollector, SequencesAreKeysOnlyWithinTheEscapeDelay) {
+  const struct {
+    const char* what;
+    std::string_view script;
+    KeyBytes expected;
+  } cases[] = {
+      {"Up in one burst", "\x1b[A", {0, 72}},
+      {"Up with its bytes 20 ms apart", "\x1b+20[+20A", {0, 72}},
+      {"Esc, then '[' and 'A' typed later", "\x1b+30[A", {27, '[', 'A'}},
+      {"a sequence cut off inside is no key, the rest is typed", "\x1b[+30A", {'A'}},
+      {"Esc alone, then a letter", "\x1b+100x", {27, 'x'}},
+      {"Alt+X within the delay", "\x1b+10x", {0, 45}},
+      {"two keys in one burst", "\x1b[A\x1b[B", {0, 72, 0, 80}},
+      {"a key, then the next byte typed", "\x1b[15~q", {0, 63, 'q'}},
+      {"Enter and Backspace", "\r\n\x7f\x08", {13, 13, 8, 8}},
+      {"Esc as the last thing before the terminal goes", "\x1b", {27}},
+  };
+  for (const auto& c : cases) {
+    TimedSource source(c.script);
+    EXPECT_EQ(collect_all(source), c.expected) << c.what;
+  }
+}
+
+TEST(KeyCollector, TheDelayIsTheOneGiven) {
+  TimedSource quick("\x1b+40[A");
+  EXPECT_EQ(collect_all(quick, 50), (KeyBytes{0, 72}));
+  TimedSource slow("\x1b+40[A");
+  EXPECT_EQ(collect_all(slow, 35), (KeyBytes{27, '[', 'A'}));
+}
+
+TEST(KeyCollector, LibraryKeysResizeAndTheEndOfInput) {
+  TimedSource source("");
+  source.items = {
+      {0, {InputItem::Kind::library_key, 7}},
+      {0, {InputItem::Kind::character, 0x1B}},
+      {0, {InputItem::Kind::library_key, 7}},  // the library's key right after ESC: with Alt
+      {0, {InputItem::Kind::character, 0x1B}},
+      {0, {InputItem::Kind::resize, 0}},  // ends the lone ESC and is reported after it
+      {0, {InputItem::Kind::noise, 0}},
+      {0, {InputItem::Kind::character, 0xE9}},  // é, code 130 on the PC
+  };
+  auto library = [](uint32_t code, int modifiers) {
+    return KeyBytes{0, static_cast<uint8_t>(code + modifiers)};
+  };
+  KeyCollector collector(source, library, 25);
+  std::vector<InputEvent> events;
+  KeyBytes keys;
+  for (InputEvent event = InputEvent::input; event != InputEvent::closed && events.size() < 20;) {
+    event = collector.read(-1);
+    events.push_back(event);
+    while (collector.has_key()) keys.push_back(collector.take_key());
+  }
+  EXPECT_EQ(keys, (KeyBytes{0, 7, 0, 7 + kAlt, 27, 130}));
+  EXPECT_EQ(events, (std::vector<InputEvent>{
+                        InputEvent::input, InputEvent::input, InputEvent::input, InputEvent::resize,
+                        InputEvent::input, InputEvent::input, InputEvent::closed}));
+  // Once gone, the terminal stays gone, even for a wait with a timeout.
+  EXPECT_EQ(collector.read(0), InputEvent::closed);
+}
+
+TEST(KeyCollector, MutedKeysAreDropped) {
+  TimedSource source("ab\x1b[Ac");
+  KeyCollector collector(source, no_library_keys, 25);
+  collector.set_muted(true);
+  collector.read(-1);
+  collector.read(-1);
+  collector.read(-1);
+  EXPECT_FALSE(collector.has_key());
+  collector.set_muted(false);
+  collector.read(-1);
+  ASSERT_TRUE(collector.has_key());
+  EXPECT_EQ(collector.take_key(), 'c');
 }
 
 TEST(Cp437, Glyphs) {

@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <fstream>
 #include <map>
+#include <sstream>
 
+#include "lists/list_print.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/key_script.h"
 #include "platform/printer.h"
 #include "platform/settings.h"
@@ -319,6 +322,83 @@ TEST(Printer, FilePrinterAppendsBytesExactly) {
   EXPECT_TRUE(piped->write(std::string("xyz")));
   piped.reset();
   EXPECT_EQ(read_bytes(dir.path() / "out"), (std::vector<uint8_t>{'x', 'y', 'z'}));
+}
+
+std::string text_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Remembers, for every write, the message row as the terminal showed it at that moment.
+class SpyPrinter : public Printer {
+ public:
+  explicit SpyPrinter(const ScriptedConsole& console) : console_(console) {}
+  using Printer::write;
+  bool write(const void*, std::size_t) override {
+    shown_at_writes.push_back(console_.presented_row_text(23));
+    return true;
+  }
+  std::vector<std::string> shown_at_writes;
+
+ private:
+  const ScriptedConsole& console_;
+};
+
+TEST(Printer, TheScreenIsShownBeforeEveryWrite) {
+  TempDir dir;
+  ScriptedConsole console;
+  Drives drives(dir.path().string(), environment_of({}));
+  SpyPrinter spy(console);
+  FixedClock clock({2026, 12, 20, 0});
+  App app(Platform{console, drives, spy, clock, Settings{}});
+  print_list(app);
+  ASSERT_GE(spy.shown_at_writes.size(), 2u);
+  // The first write waits while a printer is not ready: the notice is on the terminal by then.
+  EXPECT_TRUE(spy.shown_at_writes[0].starts_with("Printer is Not Functioning"));
+  EXPECT_TRUE(spy.shown_at_writes[1].starts_with("Now Printing List"));
+}
+
+TEST(Printer, AWriteThatNobodyReadsFailsAndTheNextRunStartsAgain) {
+  ignore_broken_pipes();  // as the program does at start
+  TempDir dir;
+  const std::string fifo = (dir.path() / "lp0").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto printer = open_system_printer(dir.path().string(), fifo.c_str());
+  EXPECT_TRUE(printer->write(std::string("\b")));
+  ::close(reader);
+  EXPECT_FALSE(printer->write(std::string("lost")));
+  reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  EXPECT_TRUE(printer->write(std::string("again")));
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 5);
+  ::close(reader);
+
+  // A print command that reads one byte and ends.
+  const std::string out = (dir.path() / "out").string();
+  auto piped = open_system_printer(dir.path().string(), ("|head -c 1 >> " + out).c_str());
+  EXPECT_FALSE(piped->write(std::string(1 << 20, 'x')));
+  EXPECT_TRUE(piped->write(std::string("y")));
+  piped.reset();
+  EXPECT_EQ(text_of(out), "xy");
+}
+
+TEST(Printer, WhatTheCommandSaysGoesToPrnErr) {
+  ignore_broken_pipes();
+  TempDir dir;
+  const std::string out = (dir.path() / "out").string();
+  // `yes` must end by the usual broken-pipe signal, not complain of the error the program's own
+  // writes get.
+  auto piped = open_system_printer(
+      dir.path().string(),
+      ("|echo oops >&2; echo said; yes | head -c 2 > /dev/null; cat > " + out).c_str());
+  EXPECT_TRUE(piped->write(std::string("page")));
+  piped.reset();
+  EXPECT_EQ(text_of(out), "page");
+  EXPECT_EQ(text_of(dir.path() / "PRN.ERR"), "oops\nsaid\n");
 }
 
 }  // namespace

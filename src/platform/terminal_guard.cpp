@@ -32,9 +32,9 @@ std::terminate_handler previous_terminate = nullptr;
 // handles it.
 const std::vector<int>& terminating_signals() {
   static const std::vector<int> signals = [] {
-    std::vector<int> list = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,
-                             SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,   SIGTERM, SIGXCPU,
-                             SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
+    std::vector<int> list = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
+                             SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM,
+                             SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
 #ifdef SIGSTKFLT
     list.push_back(SIGSTKFLT);
 #endif

@@ -5,7 +5,7 @@
 # Exit 77 (skipped) when tmux is missing.
 set -uo pipefail
 
-binary=$1
+binary=$(realpath "$1")
 command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
 
 work=$(mktemp -d)
@@ -35,17 +35,32 @@ wait_for() {
 keys() { tmx send-keys -t "$session" "$@"; }
 typed() { tmx send-keys -t "$session" -l "$1"; }
 
-# The pane's command: the program (with an optional redirection), then its
-# exit status into the status file and a marker to wait for.
+# The pane's command: the program (with an optional redirection and an
+# optional environment setting), its process id into the pid file, then its
+# exit status into the status file, the terminal modes it left into the modes
+# file and a marker to wait for.
 program_command() {
-  echo "cd '$work' && '$binary' ${1:-}; echo \$? > '$status_file'; printf 'AFTER-EXIT'; sleep 30"
+  echo "cd '$work' && env ${2:-} sh -c 'echo \$\$ > pid; exec \"\$0\"' '$binary' ${1:-};" \
+    "echo \$? > '$status_file'; stty -a > '$work/modes' 2>&1; printf 'AFTER-EXIT'; sleep 30"
 }
 # Runs the program again in the same pane.
 relaunch() {
-  rm -f "$status_file"
-  tmx respawn-pane -k -t "$session" "$(program_command "${1:-}")"
+  rm -f "$status_file" "$work/modes" "$work/pid"
+  tmx respawn-pane -k -t "$session" "$(program_command "${1:-}" "${2:-}")"
+}
+# The terminal is back in the shell's modes: it echoes and reads lines.
+check_modes_restored() {
+  grep -qE -- ' -icanon| -echo ' "$work/modes" && fail "$1 left the terminal raw: $(cat "$work/modes")"
 }
 exit_status() { cat "$status_file" 2>/dev/null; }
+# Sends a signal to the program whose process id is in the file given, only
+# while that process still runs the program.
+signal_program() {
+  local signal=$1 pid
+  pid=$(cat "$2" 2>/dev/null) || return 1
+  [[ -n $pid && $(readlink "/proc/$pid/exe" 2>/dev/null) == "$binary" ]] || return 1
+  kill -s "$signal" "$pid"
+}
 # Exit Program from the main menu, waiting until the program has ended.
 quit_from_menu() {
   keys q
@@ -169,6 +184,26 @@ status=$(exit_status)
 [[ $status == 1 ]] || fail "small terminal gave status '$status', not 1"
 grep -q '80x25' "$work/err" || fail "no size explanation on standard error: $(cat "$work/err")"
 
+# A terminal that cannot place the cursor is refused the same way.
+tmx resize-window -t "$session" -x 80 -y 25 2>/dev/null
+relaunch "2>'$work/err'" "TERM=dumb"
+wait_for "AFTER-EXIT"
+status=$(exit_status)
+[[ $status == 1 ]] || fail "TERM=dumb gave status '$status', not 1"
+grep -q 'place the cursor' "$work/err" || fail "no explanation for TERM=dumb: $(cat "$work/err")"
+
+# Every signal that ends the program leaves the terminal as the shell had it.
+for signal in QUIT USR1 USR2 ALRM TERM PROF; do
+  start_program
+  signal_program "$signal" "$work/pid" || fail "no program to send SIG$signal to"
+  wait_for "AFTER-EXIT"
+  status=$(exit_status)
+  expected=$((128 + $(kill -l "$signal")))
+  [[ $status == "$expected" ]] || fail "SIG$signal gave status '$status', not $expected"
+  screen_text | grep -q "MAIN MENU" && fail "SIG$signal left the menu on the screen"
+  check_modes_restored "SIG$signal"
+done
+
 # Lists: two properties added and exchanged in the property list are
 # still in that order after leaving the program and starting it again.
 tmx resize-window -t "$session" -x 80 -y 25 2>/dev/null
@@ -215,6 +250,29 @@ order=$(screen_text | grep -oE '^ +[0-9]+ +(ELM STREET|OAK AVENUE)' | xargs)
 keys Escape
 wait_for "MAIN MENU"
 quit_from_menu
+
+# The terminal goes away without a hang-up signal (the window closed under a
+# program in a session of its own): the program ends with status 1 instead of
+# waiting on a terminal that will never send anything again.
+gone_command="cd '$work' && setsid -f sh -c 'exec 3<&0; \"\$0\" <&3 3<&- & echo \$! > gone.pid;"
+gone_command+=" wait \$!; echo \$? > gone.status' '$binary'; sleep 30"
+tmx new-window -d -t "$session" -n gone "$gone_command"
+for _ in $(seq 1 100); do
+  tmx capture-pane -p -t "$session:gone" | grep -qF "PRESS 'Y'" && break
+  sleep 0.1
+done
+tmx kill-window -t "$session:gone"
+for _ in $(seq 1 50); do
+  [[ -f "$work/gone.status" ]] && break
+  sleep 0.1
+done
+if [[ -f "$work/gone.status" ]]; then
+  status=$(cat "$work/gone.status")
+  [[ $status == 1 ]] || fail "a vanished terminal gave status '$status', not 1"
+else
+  fail "the program went on after its terminal went away"
+  signal_program TERM "$work/gone.pid"
+fi
 
 if ((failures > 0)); then
   echo "$failures failure(s)"
