@@ -1,33 +1,17 @@
 // F7 on the list screen: the list on the printer, page by page.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "app/commands.h"
 #include "lists/list_lines.h"
+#include "support/golden.h"
 #include "test_list_helpers.h"
 
 namespace morvane {
 namespace {
 
+using testing::golden;
 using testing::ListWorld;
 using testing::screen_title;
-
-const std::string kGoldenDir = std::string(MORVANE_SCENARIO_DIR) + "/../golden/";
-
-// The printer bytes of a golden file; MORVANE_UPDATE_SCENARIOS=1 rewrites it.
-std::string golden(const std::string& name, const std::string& actual) {
-  std::string path = kGoldenDir + name;
-  if (std::getenv("MORVANE_UPDATE_SCENARIOS") != nullptr) {
-    std::ofstream(path, std::ios::binary) << actual;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 int count_of(const std::string& text, std::string_view what) {
   int count = 0;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/files.h"
+
 namespace morvane {
 
 // The choices the report screens share; they last until the program ends.
@@ -16,6 +18,9 @@ struct ReportSelection {
 
 struct ReportState {
   ReportSelection selection;
+  // The print file of a File Only run, open until the next report run; the
+  // listing block's print-file mode writes here.
+  File print_file;
 };
 
 }  // namespace morvane
