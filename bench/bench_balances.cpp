@@ -164,7 +164,7 @@ void BM_PropertyBalancePass(benchmark::State& state) {
   for (auto _ : state) {
     const std::vector<uint8_t> journal = read_journal_file(files.journal);
     const BreakdownImage breakdown(read_breakdown_file(files.breakdown));
-    std::array<int64_t, kPropertyCount + 1> balances{};
+    std::array<int64_t, kListItemCount + 1> balances{};
     for (std::size_t at = 0; at + kJournalRecordSize <= journal.size(); at += kJournalRecordSize) {
       const JournalRecord record = decode_journal_record(
           std::span<const uint8_t, kJournalRecordSize>(journal.data() + at, kJournalRecordSize));
@@ -173,7 +173,7 @@ void BM_PropertyBalancePass(benchmark::State& state) {
       if (codes == 6) continue;  // a transfer belongs to no property
       const int sign = codes == 7 ? 1 : -1;
       if (!record.allocated()) {
-        if (record.property >= 1 && record.property <= kPropertyCount) {
+        if (record.property >= 1 && record.property <= kListItemCount) {
           balances[record.property] += sign * int64_t{record.amount};
         }
         continue;
@@ -181,7 +181,7 @@ void BM_PropertyBalancePass(benchmark::State& state) {
       walk_allocation_chain(
           record.first_breakdown(), [&](uint32_t r) { return breakdown.at(r); },
           [&](uint32_t, const BreakdownRecord& share) {
-            if (share.property >= 1 && share.property <= kPropertyCount) {
+            if (share.property >= 1 && share.property <= kListItemCount) {
               balances[share.property] += sign * int64_t{share.amount};
             }
           });

@@ -12,8 +12,8 @@ void BM_DrawMenuPage(benchmark::State& state) {
   Screen screen(console);
   for (auto _ : state) {
     clear_rows(screen, 1, 23);
-    use_attribute(screen, 13);
-    set_attributes_long(screen, 1, 0, 1520, attribute_of(screen, 13));
+    use_attribute(screen, Attribute::menu_panel);
+    set_attributes_long(screen, 1, 0, 1520, attribute_of(screen, Attribute::menu_panel));
     for (int row = 2; row <= 18; ++row)
       put_text(screen, "Read/Print Selected Transactions", row, 23);
     draw_rule(screen, 20);

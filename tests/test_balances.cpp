@@ -208,7 +208,7 @@ TEST(ComputeBankBalances, ShowsEachBreachAndLeavesAPendingCommand) {
     EXPECT_EQ(f.h.app.commands.pending, c.pending) << c.keys;
     EXPECT_EQ(f.h.text(13, 8, 56), "After Transaction 2 Bank Account 1 exceeds $9,999,999.00")
         << c.keys;
-    EXPECT_EQ(f.h.attribute(13, 8), attribute_of(f.h.app.screen, 1));
+    EXPECT_EQ(f.h.attribute(13, 8), attribute_of(f.h.app.screen, Attribute::name_line));
     EXPECT_EQ(f.h.app.balances.banks.balance(1), 999'999'999);
     EXPECT_EQ(f.current().record.amount, 4242) << "the current transaction is untouched";
   }

@@ -89,7 +89,7 @@ TEST(TextRecords, ArePaddedWithSpacesAndEndAtTheFirstEmptyCell) {
 TEST(AllocationTable, TotalsWithoutOverflowAndKnowsWhetherItHasRecords) {
   AllocationTable table;
   EXPECT_FALSE(table.has_records());
-  for (int p = 1; p <= kPropertyCount; ++p) table[p].amount = 999'999'999;
+  for (int p = 1; p <= kListItemCount; ++p) table[p].amount = 999'999'999;
   EXPECT_EQ(table.total(), int64_t{999'999'999} * 250);
   table[250].record = 7;
   EXPECT_TRUE(table.has_records());

@@ -139,6 +139,9 @@ TEST(ListFile, PointAtItemKeepsARealName) {
   ItemView view = point_at_item(*list, 250);
   EXPECT_EQ(view.name_length, 8);
   EXPECT_EQ(item_name_text(*list, 250), std::string(" MAIN ST  ") + std::string(30, '\0'));
+  EXPECT_EQ(item_name_to_nul(*list, 250), " MAIN ST  ");
+  set_item_name(*list, 249, std::string(40, 'Z'));
+  EXPECT_EQ(item_name_to_nul(*list, 249), std::string(40, 'Z')) << "a full name has no NUL";
   view.name()[0] = 'X';  // the view writes into the list
   EXPECT_EQ((*list)[item_record_offset(250)], 'X');
 }

@@ -68,6 +68,46 @@ TEST_F(ScreenTest, ShowMessageKeepsTheBorderAndBeeps) {
   EXPECT_EQ(console.beeps(), 1);
 }
 
+// A frame split by one line across and one down, as the framed screens draw
+// it, in both line styles and the current attribute.
+TEST_F(ScreenTest, BoxesWithDividersMeetInTees) {
+  for (LineStyle style : {LineStyle::single, LineStyle::double_line}) {
+    const BoxGlyphs& g = box_glyphs(style);
+    clear_screen(screen);
+    use_attribute(screen, Attribute::prompt);
+    draw_box(screen, 2, 10, 8, 30, style);
+    draw_box_row(screen, 5, 10, 30, style);
+    draw_box_column(screen, 20, 2, 8, style);
+    use_attribute(screen, Attribute::normal);
+    const std::string h(9, static_cast<char>(g.horizontal));
+    const auto c = [](uint8_t glyph) { return std::string(1, static_cast<char>(glyph)); };
+    EXPECT_EQ(text_at(screen, 2, 9, 23),
+              " " + c(g.top_left) + h + c(g.down_tee) + h + c(g.top_right) + " ");
+    EXPECT_EQ(text_at(screen, 3, 10, 21), c(g.vertical) + std::string(9, ' ') + c(g.vertical) +
+                                              std::string(9, ' ') + c(g.vertical));
+    EXPECT_EQ(text_at(screen, 5, 10, 21), c(g.left_tee) + h + c(g.vertical) + h + c(g.right_tee))
+        << "the line drawn last crosses the other";
+    EXPECT_EQ(text_at(screen, 8, 10, 21),
+              c(g.bottom_left) + h + c(g.up_tee) + h + c(g.bottom_right));
+    EXPECT_EQ(screen.display.character(9, 10), ' ');
+    EXPECT_EQ(screen.display.attribute(8, 30), 0x0E);
+    EXPECT_EQ(screen.display.attribute(3, 11), kPlainAttribute) << "the inside is untouched";
+  }
+  EXPECT_EQ(box_glyphs(LineStyle::single).top_left, 0xDA);
+  EXPECT_EQ(box_glyphs(LineStyle::double_line).up_tee, 0xCA);
+}
+
+TEST_F(ScreenTest, BoxMessageRowFramesTheWholeRow) {
+  box_message_row(screen, 17);
+  EXPECT_EQ(text_at(screen, 16, 0, 2), "\xC9\xCD");
+  EXPECT_EQ(text_at(screen, 16, 78, 2), "\xCD\xBB");
+  EXPECT_EQ(screen.display.character(17, 0), 0xBA);
+  EXPECT_EQ(screen.display.character(17, 1), 0);
+  EXPECT_EQ(screen.display.character(17, 79), 0xBA);
+  EXPECT_EQ(text_at(screen, 18, 78, 2), "\xCD\xBC");
+  EXPECT_EQ(screen.display.character(18, 0), 0xC8);
+}
+
 TEST_F(ScreenTest, TitleAndBottomLineAreReversedAcrossTheRow) {
   put_text(screen, "MORVANE", 0, 0);
   show_title(screen, "MAIN MENU");
@@ -188,15 +228,15 @@ TEST_F(ScreenTest, ReadNumberAt) {
 
 TEST_F(ScreenTest, HighlightBarsCoverTheirColumns) {
   screen.current_row = 7;
-  highlight_list_row(screen, 1, 1);
+  highlight_list_row(screen, Attribute::name_line, 1);
   EXPECT_EQ(screen.display.attribute(7, 14), 0);
   EXPECT_EQ(screen.display.attribute(7, 15), 0x70);
   EXPECT_EQ(screen.display.attribute(7, 69), 0x70);
   EXPECT_EQ(screen.display.attribute(7, 70), 0);
-  highlight_menu_row(screen, 1);
+  highlight_menu_row(screen, Attribute::name_line);
   EXPECT_EQ(screen.display.attribute(7, 22), 0x70);
   EXPECT_EQ(screen.display.attribute(7, 55), 0x70);
-  highlight_split_row(screen, 13);
+  highlight_split_row(screen, Attribute::menu_panel);
   EXPECT_EQ(screen.display.attribute(7, 13), 0x17);
   EXPECT_EQ(screen.display.attribute(7, 14), 0);
 }
@@ -204,9 +244,9 @@ TEST_F(ScreenTest, HighlightBarsCoverTheirColumns) {
 TEST(ScreenAttributes, MonochromeConsoleGetsTheMonochromeTable) {
   ScriptedConsole mono({}, true);
   Screen screen(mono);
-  use_attribute(screen, 8);
+  use_attribute(screen, Attribute::error);
   EXPECT_EQ(screen.current_attribute, 0x0F);
-  use_attribute(screen, 2);
+  use_attribute(screen, Attribute::heading);
   EXPECT_EQ(screen.current_attribute, 0x01);
 }
 

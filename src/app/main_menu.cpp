@@ -86,26 +86,26 @@ void draw_menu(App& app) {
   hide_cursor(screen);
   clear_rows(screen, 1, 23);
   show_title(screen, "MAIN MENU");
-  use_attribute(screen, 13);
-  set_attributes_long(screen, 1, 0, 1520, attribute_of(screen, 13));
+  use_attribute(screen, Attribute::menu_panel);
+  set_attributes_long(screen, 1, 0, 1520, attribute_of(screen, Attribute::menu_panel));
   for (const MenuCommand& command : kMenuCommands) {
     put_text(screen, command.title, command.row, kItemColumn);
   }
-  use_attribute(screen, 1);
+  use_attribute(screen, Attribute::name_line);
   for (const MenuCommand& command : kMenuCommands) {
     auto letter = static_cast<uint8_t>(menu::letter_of(command.row));
     put_char(screen, letter, command.row, kLeftLetterColumn);
     put_char(screen, letter, command.row, kRightLetterColumn);
   }
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   draw_rule(screen, 20);
   menu_help_line(app);
 }
 
 void move_bar(Screen& screen, int row) {
-  highlight_menu_row(screen, 13);
+  highlight_menu_row(screen, Attribute::menu_panel);
   screen.current_row = static_cast<uint8_t>(row);
-  highlight_menu_row(screen, 1);
+  highlight_menu_row(screen, Attribute::name_line);
 }
 
 // Waits for the menu's choice; returns with the current row set to the
@@ -175,12 +175,18 @@ void map_global_key(App& app) {
   }
 }
 
+uint8_t read_scan_code(App& app) {
+  app.screen.last_key = read_key(app.screen);
+  map_global_key(app);
+  return app.screen.last_key;
+}
+
 void main_menu(App& app) {
   while (true) {
     if (app.commands.pending == pending::kMainMenu) app.commands.pending = pending::kNone;
     draw_menu(app);
     app.screen.current_row = menu::kFirstRow;
-    highlight_menu_row(app.screen, 1);
+    highlight_menu_row(app.screen, Attribute::name_line);
     choose_command(app);
     if (app.commands.pending == pending::kMainMenu) continue;
     run_command(app);

@@ -127,30 +127,19 @@ constexpr int kHoldAfterFlash = 600;
 constexpr int kFadeRowPause = 60;
 
 void draw_frame(Screen& screen) {
-  for (int row : {0, 10, 17, 24}) fill_cells(screen, row, 1, 79, glyph::kDoubleHorizontal);
-  for (int row = 1; row <= 23; ++row) {
-    put_char(screen, glyph::kDoubleVertical, row, 0);
-    put_char(screen, glyph::kDoubleVertical, row, 79);
-  }
-  for (int row : {10, 17}) {
-    put_char(screen, glyph::kDoubleLeftTee, row, 0);
-    put_char(screen, glyph::kDoubleRightTee, row, 79);
-  }
-  put_char(screen, glyph::kDoubleTopLeft, 0, 0);
-  put_char(screen, glyph::kDoubleTopRight, 0, 79);
-  put_char(screen, glyph::kDoubleBottomLeft, 24, 0);
-  put_char(screen, glyph::kDoubleBottomRight, 24, 79);
+  draw_box(screen, 0, 0, kRows - 1, kCols - 1, LineStyle::double_line);
+  for (int row : {10, 17}) draw_box_row(screen, row, 0, kCols - 1, LineStyle::double_line);
 }
 
 // One cycle of the animation; false once a key has stopped it.
 bool animate_once(Screen& screen) {
   for (const auto& cell : startup_animation()) {
-    use_attribute(screen, 5);
+    use_attribute(screen, Attribute::startup_letters);
     put_char(screen, static_cast<uint8_t>(kAnimationGlyphs[cell.glyph]), cell.row, cell.col);
     if (pause(screen, kGlyphPause)) return false;
   }
   if (pause(screen, kHoldBeforeFlash)) return false;
-  set_attributes(screen, 24, 11, 58, attribute_of(screen, 8));
+  set_attributes(screen, 24, 11, 58, attribute_of(screen, Attribute::error));
   if (pause(screen, kFlashLength)) return false;
   set_attributes(screen, 24, 11, 58, kPlainAttribute);
   if (pause(screen, kHoldAfterFlash)) return false;
@@ -164,14 +153,14 @@ bool animate_once(Screen& screen) {
 
 void show_opening_screen(App& app) {
   Screen& screen = app.screen;
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   hide_cursor(screen);
   clear_screen(screen);
   draw_frame(screen);
   put_text_centred(screen, kPrompt, 24);
   while (animate_once(screen)) {
   }
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
 }
 
 void answer_prompt(App& app) {
@@ -221,18 +210,18 @@ namespace {
 enum class MissingYearListChoice { search_again, make_blank, terminate };
 
 MissingYearListChoice missing_year_list_menu(Screen& screen) {
-  use_attribute(screen, 2);
+  use_attribute(screen, Attribute::heading);
   put_text_centred(screen, "Year List Not Found on Current Drive", 6);
-  use_attribute(screen, 13);
+  use_attribute(screen, Attribute::menu_panel);
   put_text_centred(screen, "          Search Again         ", 10);
   put_text_centred(screen, " Make Blank Year List File", 12);
   put_text_centred(screen, "     Terminate the Program     ", 14);
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   draw_rule(screen, 20);
   show_option_help(screen);
-  use_attribute(screen, 13);
+  use_attribute(screen, Attribute::menu_panel);
   int selected = choose_option_row(screen, 10, 14, 25, 31);
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   if (selected == 10) return MissingYearListChoice::search_again;
   if (selected == 12) return MissingYearListChoice::make_blank;
   return MissingYearListChoice::terminate;

@@ -20,9 +20,8 @@ void wait_after_breach(App& app) {
   uint8_t got = read_key(screen);
   screen.last_key = got;
   if (got == key::kExtended) {
-    screen.last_key = read_key(screen);
     app.commands.pending = pending::kNone;
-    map_global_key(app);
+    read_scan_code(app);
   }
   if (got != key::kExtended || app.commands.pending == pending::kNone) {
     app.commands.pending = pending::kMainMenu;
@@ -34,9 +33,9 @@ void wait_after_breach(App& app) {
 void compute_bank_balances(App& app) {
   File& journal = app.years.files.journal;
   const BreachHandler show_breach = [&app](const BalanceBreach& breach) {
-    use_attribute(app.screen, 1);
+    use_attribute(app.screen, Attribute::name_line);
     put_text(app.screen, breach_message(breach, app.settings.currency), kBreachRow, kBreachCol);
-    use_attribute(app.screen, 0);
+    use_attribute(app.screen, Attribute::normal);
     wait_after_breach(app);
   };
   BankBalances balances;

@@ -33,7 +33,7 @@ std::optional<bool> limit_passed(int32_t balance, int32_t amount, int sign) {
 std::optional<BalanceBreach> add_to_bank_balances(BankBalances& balances, uint8_t flags,
                                                   uint16_t cleared_statements, int32_t amount,
                                                   uint32_t n) {
-  for (int b = 0; b < kBalanceBanks; ++b) {
+  for (int b = 0; b < kBankCount; ++b) {
     const int code = bank_effect_in(flags, b + 1);
     // A bank the transaction does not touch can pass no limit.
     if (code != kReceipt && code != kDisbursement) continue;
@@ -65,14 +65,14 @@ namespace {
 // For each flags byte, the direction of the amount in banks 1-3: receipt
 // in, disbursement out, anything else (and a deleted record) untouched.
 struct Directions {
-  std::array<int8_t, kBalanceBanks> bank;
+  std::array<int8_t, kBankCount> bank;
 };
 
 constexpr std::array<Directions, 256> make_directions() {
   std::array<Directions, 256> table{};
   for (int flags = 0; flags < 256; ++flags) {
     if ((flags & kDeletedBit) != 0) continue;
-    for (int b = 0; b < kBalanceBanks; ++b) {
+    for (int b = 0; b < kBankCount; ++b) {
       const int code = bank_effect_in(static_cast<uint8_t>(flags), b + 1);
       table[flags].bank[b] = static_cast<int8_t>(code == kReceipt        ? 1
                                                  : code == kDisbursement ? -1

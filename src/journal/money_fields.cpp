@@ -64,7 +64,7 @@ uint8_t amount_key_filter(App& app) {
 
 uint8_t allocation_amount_key_filter(App& app, int property) {
   FilteredKey got = read_amount_key(app, true);
-  if (got.amount && property >= 1 && property <= kPropertyCount) {
+  if (got.amount && property >= 1 && property <= kListItemCount) {
     app.journal.current.allocation[property].amount = *got.amount;
   }
   return got.key;

@@ -114,7 +114,7 @@ std::string text_of(const CommentRecord& record) {
 
 int64_t AllocationTable::total() const {
   int64_t sum = 0;
-  for (int p = 1; p <= kPropertyCount; ++p) sum += entries[p].amount;
+  for (int p = 1; p <= kListItemCount; ++p) sum += entries[p].amount;
   return sum;
 }
 

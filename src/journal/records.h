@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "lists/list_state.h"
+
 namespace morvane {
 
 inline constexpr int kJournalRecordSize = 24;
@@ -16,7 +18,6 @@ inline constexpr int kSpecialRecordSize = 40;
 inline constexpr int kCommentRecordSize = 70;
 
 inline constexpr uint32_t kMaxTransactions = 9999;
-inline constexpr int kPropertyCount = 250;
 // A property field above this names an allocation chain: 250 + its first record.
 inline constexpr int kAllocationBase = 250;
 inline constexpr uint8_t kSpecialPayorPayee = 251;
@@ -128,7 +129,7 @@ struct AllocationEntry {
 };
 
 struct AllocationTable {
-  std::array<AllocationEntry, kPropertyCount + 1> entries{};  // entry 0 unused
+  std::array<AllocationEntry, kListItemCount + 1> entries{};  // entry 0 unused
   uint32_t highest = 0;  // highest record number of the chain, 0 before one is written
 
   AllocationEntry& operator[](int property) { return entries[property]; }

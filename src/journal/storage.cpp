@@ -49,7 +49,7 @@ std::string read_text_record(File& file, int64_t offset) {
 // The breakdown records that store_allocation appends, in property order.
 std::vector<int> properties_needing_records(const AllocationTable& table) {
   std::vector<int> properties;
-  for (int p = 1; p <= kPropertyCount; ++p) {
+  for (int p = 1; p <= kListItemCount; ++p) {
     if (table[p].record == 0 && table[p].amount != 0) properties.push_back(p);
   }
   return properties;
@@ -64,7 +64,7 @@ uint32_t breakdown_records_needed(const AllocationTable& table) {
 
 uint32_t last_chain_record(const AllocationTable& table) {
   uint32_t last = table.highest;
-  for (int p = 1; p <= kPropertyCount; ++p) last = std::max(last, table[p].record);
+  for (int p = 1; p <= kListItemCount; ++p) last = std::max(last, table[p].record);
   return last;
 }
 
@@ -74,7 +74,7 @@ enum class StoreResult { stored, full, failed_fresh, failed_linked };
 // table when the record holds a property of it, else patched in the file.
 bool link_last_record(File& breakdown, AllocationTable& table, uint32_t old_last,
                       uint32_t first_new) {
-  for (int p = 1; p <= kPropertyCount; ++p) {
+  for (int p = 1; p <= kListItemCount; ++p) {
     if (table[p].record == old_last) {
       table[p].next = first_new;
       return true;
@@ -139,7 +139,7 @@ StoreResult store_allocation_records(DataFileSet& files, CurrentTransaction& tra
   }
 
   bool ok = true;
-  for (int p = 1; p <= kPropertyCount && ok; ++p) {
+  for (int p = 1; p <= kListItemCount && ok; ++p) {
     const AllocationEntry& entry = table[p];
     if (entry.record == 0 || entry.record >= first_new) continue;
     BreakdownBytes bytes = encode(BreakdownRecord{static_cast<uint16_t>(entry.next),
@@ -200,7 +200,7 @@ class FileBefore {
 // records, rewritten in place, and the numbers new records are appended at.
 void keep_allocation(FileBefore& breakdown, const DataFileSet& files,
                      const AllocationTable& table) {
-  for (int p = 1; p <= kPropertyCount; ++p) {
+  for (int p = 1; p <= kListItemCount; ++p) {
     if (table[p].record != 0)
       breakdown.keep(breakdown_offset(table[p].record), kBreakdownRecordSize);
   }
@@ -361,7 +361,7 @@ void load_allocation(App& app) {
       [&](uint32_t r) { return read_breakdown_record_from(breakdown, r); },
       [&](uint32_t r, const BreakdownRecord& record) {
         previous = nullptr;
-        if (record.property < 1 || record.property > kPropertyCount) return;
+        if (record.property < 1 || record.property > kListItemCount) return;
         AllocationEntry& entry = table[record.property];
         entry = {record.amount, r, record.next};
         previous = &entry;

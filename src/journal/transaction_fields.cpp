@@ -95,17 +95,12 @@ bool offer_todays_date(App& app) {
                todays_date_line(app.journal.today, app.settings.month_first));
   uint8_t got = read_key(screen);
   screen.last_key = got;
-  if (got == key::kExtended) {
-    got = read_key(screen);
-    screen.last_key = got;
-    if (got == key::kF7) {
-      JournalRecord& record = app.journal.current.record;
-      record.month = static_cast<uint8_t>(app.journal.today.month);
-      record.day = static_cast<uint8_t>(app.journal.today.day);
-      clear_row_inner(screen, kDateMessageRow);
-      return true;
-    }
-    map_global_key(app);
+  if (got == key::kExtended && read_scan_code(app) == key::kF7) {
+    JournalRecord& record = app.journal.current.record;
+    record.month = static_cast<uint8_t>(app.journal.today.month);
+    record.day = static_cast<uint8_t>(app.journal.today.day);
+    clear_row_inner(screen, kDateMessageRow);
+    return true;
   }
   clear_row_inner(screen, kDateMessageRow);
   return false;

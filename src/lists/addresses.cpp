@@ -48,15 +48,6 @@ bool has_name(const App& app, int payor) {
   return item_in_use(app.lists.of(kPayorPayeeList), payor);
 }
 
-std::string name_to_first_nul(const App& app, int payor) {
-  std::string name;
-  for (uint8_t byte : item_name(app.lists.of(kPayorPayeeList), payor)) {
-    if (byte == 0) break;
-    name += static_cast<char>(byte);
-  }
-  return name;
-}
-
 void browsing_help(App& app) {
   Screen& screen = app.screen;
   clear_rows(screen, 20, 23);
@@ -91,7 +82,7 @@ void show_address(App& app, const AddressRecord& record) {
     put_text(screen, std::string_view(text, kAddressLineSize), kFirstLineRow + 2 * line,
              kFieldFirst);
   }
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
 }
 
 // One payor/payee on the screen; its address into `record`.
@@ -103,7 +94,7 @@ void show_payor_payee(App& app, int payor, AddressRecord& record) {
     put_text(screen, "No Payor/Payee at This Number in List", kNumberRow, kFieldFirst);
     return;
   }
-  put_text(screen, name_to_first_nul(app, payor), kNumberRow, kFieldFirst);
+  put_text(screen, item_name_to_nul(app.lists.of(kPayorPayeeList), payor), kNumberRow, kFieldFirst);
   DataFileSet& files = app.years.files;
   const int slot = address_slot(files.address_index, payor, files.address.length());
   if (slot != 0) {
@@ -233,8 +224,7 @@ void edit_address(App& app, int& payor, AddressRecord& record) {
       continue;
     }
     if (got != key::kExtended) continue;
-    screen.last_key = read_key(screen);
-    map_global_key(app);
+    read_scan_code(app);
     if (app.commands.pending != pending::kNone) return;
     if (edit_field(screen, FieldKey::scan(screen.last_key), insert_mode)) continue;
     switch (screen.last_key) {
@@ -259,9 +249,9 @@ void address_mode(App& app) {
   Screen& screen = app.screen;
   CommandState& commands = app.commands;
   clear_rows(screen, 1, 23);
-  use_attribute(screen, 2);
+  use_attribute(screen, Attribute::heading);
   put_text_centred(screen, "Mode For Entry of Payor/Payee Addresses", 2);
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   int payor = 1;
   AddressRecord record = blank_address();
   browsing_help(app);
@@ -278,8 +268,7 @@ void address_mode(App& app) {
       continue;
     }
     if (got != key::kExtended) continue;
-    screen.last_key = read_key(screen);
-    map_global_key(app);
+    read_scan_code(app);
     if (commands.pending != pending::kNone) return;
     if (screen.last_key == key::kPgDn) next_payor_payee(payor);
     if (screen.last_key == key::kPgUp && payor > 1) --payor;

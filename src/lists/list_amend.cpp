@@ -278,7 +278,7 @@ void amend_account_kind(App& app, const EditedEntry& entry) {
   if (entry.was_empty) set_attributes(screen, row, kAccountField, 1, kReverseAttribute);
   while (true) {
     show_field_cursor(screen);
-    use_attribute(screen, 1);
+    use_attribute(screen, Attribute::name_line);
     uint8_t got = read_key(screen);
     if (got == key::kExtended) {
       read_key(screen);
@@ -294,7 +294,7 @@ void amend_account_kind(App& app, const EditedEntry& entry) {
       field_overwrite(screen);
     }
   }
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   store_name(app, entry.item);
   set_item_byte_40(app.lists.current(), entry.item, screen.display.character(row, kAccountField));
 }

@@ -83,6 +83,11 @@ std::string item_name_text(const ListImage& list, int item) {
   return std::string(name.begin(), name.end());
 }
 
+std::string item_name_to_nul(const ListImage& list, int item) {
+  auto name = item_name(list, item);
+  return std::string(name.begin(), std::find(name.begin(), name.end(), uint8_t{0}));
+}
+
 void set_item_name(ListImage& list, int item, std::string_view name) {
   auto* target = list.data() + name_offset(item);
   std::size_t kept = std::min<std::size_t>(name.size(), kItemNameSize);

@@ -14,7 +14,6 @@
 
 namespace morvane {
 
-inline constexpr int kListItemCount = 250;
 inline constexpr int kItemNameSize = 40;
 inline constexpr int kItemRecordSize = 42;
 // Record n lies at kItemRecordsOffset + 42 * n; record 0 is never used.
@@ -29,7 +28,6 @@ inline constexpr int kCheckLayoutSize = 72;
 // Payor/payee list: the names of the three banks.
 inline constexpr int kBankNamesOffset = 251;
 inline constexpr int kBankNameSize = 24;
-inline constexpr int kBankCount = 3;
 // Account list: month and day of each bank's statements.
 inline constexpr int kStatementDatesOffset = 251;
 inline constexpr int kStatementsPerBank = 14;
@@ -62,6 +60,8 @@ using ItemName = std::span<const uint8_t, kItemNameSize>;
 ItemName item_name(const ListImage& list, int item);
 // The 40 name bytes as a string (NULs included).
 std::string item_name_text(const ListImage& list, int item);
+// The name as shown and printed: up to its first NUL.
+std::string item_name_to_nul(const ListImage& list, int item);
 // Stores `name`, cut at or padded with NULs to 40 bytes.
 void set_item_name(ListImage& list, int item, std::string_view name);
 // One more than the position of the last character above 32, at most 39;

@@ -15,16 +15,6 @@ void pad_to(std::string& text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');
 }
 
-// The name up to its first NUL.
-std::string name_text(const ListImage& list, int item) {
-  std::string name;
-  for (uint8_t byte : item_name(list, item)) {
-    if (byte == 0) break;
-    name += static_cast<char>(byte);
-  }
-  return name;
-}
-
 std::string row_of(std::string_view left, std::size_t right_start, std::string_view right) {
   std::string row(left);
   pad_to(row, right_start);
@@ -54,7 +44,7 @@ std::string format_list_line(const ListImage& list, ListKind kind, int item) {
     pad_to(line, list_line_width(kind));
     return line;
   }
-  line += name_text(list, item);
+  line += item_name_to_nul(list, item);
   pad_to(line, kNameLineWidth);
   if (kind == kAccountList) {
     uint8_t account_kind = item_byte_40(list, item);

@@ -20,7 +20,7 @@ std::string year_text(const App& app) {
 
 void show_print_state(Screen& screen, std::string_view text) {
   clear_window(screen, kMessageRow, kMessageRow, 0, 30);
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   put_text(screen, text, kMessageRow, 0);
 }
 
@@ -53,7 +53,7 @@ void print_list(App& app) {
 
   // The warning stays on the screen only while a printer that is not ready
   // holds up the first write.
-  use_attribute(screen, 4);
+  use_attribute(screen, Attribute::blink);
   put_text(screen, kNotFunctioning, kMessageRow, 0);
   if (out(kPrinterWakeUp)) show_print_state(screen, "Now Printing List");
 
@@ -81,9 +81,9 @@ void print_list(App& app) {
     show_print_state(screen, "Printing of List Complete");
   } else {
     clear_window(screen, kMessageRow, kMessageRow, 0, 30);
-    use_attribute(screen, 8);
+    use_attribute(screen, Attribute::error);
     put_text(screen, kNotFunctioning, kMessageRow, 0);
-    use_attribute(screen, 0);
+    use_attribute(screen, Attribute::normal);
   }
 }
 

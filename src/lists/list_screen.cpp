@@ -143,9 +143,7 @@ void bar_mode(App& app) {
       continue;
     }
     if (got != key::kExtended) continue;
-    screen.last_key = read_key(screen);
-    map_global_key(app);
-    switch (screen.last_key) {
+    switch (read_scan_code(app)) {
       case key::kF8:
         leave_bar_mode(app);
         break;
@@ -171,10 +169,7 @@ void bar_mode(App& app) {
 }
 
 void view_function_key(App& app) {
-  Screen& screen = app.screen;
-  screen.last_key = read_key(screen);
-  map_global_key(app);
-  switch (screen.last_key) {
+  switch (read_scan_code(app)) {
     case key::kF1:
       if (in_search_mode(app)) cancel_pick(app);
       break;
@@ -258,7 +253,7 @@ int place_on_row(const App& app, int row) {
 }
 
 void show_bar(App& app) {
-  highlight_list_row(app.screen, 1, app.lists.current_kind);
+  highlight_list_row(app.screen, Attribute::name_line, app.lists.current_kind);
 }
 
 void move_bar_up(App& app, int place) {
@@ -281,7 +276,7 @@ void move_bar_down(App& app, int place) {
 }
 
 void remove_bar(App& app) {
-  highlight_list_row(app.screen, 13, app.lists.current_kind);
+  highlight_list_row(app.screen, Attribute::menu_panel, app.lists.current_kind);
 }
 
 void show_list_line(App& app, int row, int item) {
@@ -294,9 +289,9 @@ void show_list_line(App& app, int row, int item) {
     // A place that no item holds (a damaged order) shows as a blank row.
     line.assign(static_cast<std::size_t>(list_line_width(lists.current_kind)), ' ');
   }
-  use_attribute(app.screen, 13);
+  use_attribute(app.screen, Attribute::menu_panel);
   put_text(app.screen, line, row, kNumberColumn);
-  use_attribute(app.screen, 0);
+  use_attribute(app.screen, Attribute::normal);
 }
 
 void show_list_page(App& app) {
@@ -337,39 +332,28 @@ void draw_pick_box(App& app, int top, int bottom) {
   const int right = pick_box_right(kind);
   clear_window(screen, top, bottom, left, right);
   bool twin = pick_box_is_double(kind, app.lists.view.pick_code, app.commands.running);
-  uint8_t horizontal = twin ? 0xCD : 0xC4;
-  uint8_t vertical = twin ? 0xBA : 0xB3;
-  use_attribute(screen, 10);
-  put_char(screen, twin ? 0xC9 : 0xDA, 1, left);
-  put_char(screen, twin ? 0xBB : 0xBF, 1, right);
-  put_char(screen, twin ? 0xC8 : 0xC0, 19, left);
-  put_char(screen, twin ? 0xBC : 0xD9, 19, right);
-  fill_cells(screen, 1, left + 1, right, horizontal);
-  fill_cells(screen, 19, left + 1, right, horizontal);
-  for (int row = 2; row <= 18; ++row) {
-    put_char(screen, vertical, row, left);
-    put_char(screen, vertical, row, right);
-  }
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::prompt);
+  draw_box(screen, 1, left, 19, right, twin ? LineStyle::double_line : LineStyle::single);
+  use_attribute(screen, Attribute::normal);
 }
 
 void show_list_heading(App& app) {
-  use_attribute(app.screen, 2);
+  use_attribute(app.screen, Attribute::heading);
   put_text(app.screen, list_heading(app.lists.current_kind), 2, 12);
-  use_attribute(app.screen, 0);
+  use_attribute(app.screen, Attribute::normal);
 }
 
 void list_help(App& app) {
   Screen& screen = app.screen;
   bool search = in_search_mode(app);
   int right_column = pick_letter_column(app.lists.current_kind);
-  use_attribute(screen, 1);
+  use_attribute(screen, Attribute::name_line);
   for (int row = kFirstListRow; row <= kLastListRow; ++row) {
     uint8_t mark = search ? static_cast<uint8_t>(row + 61) : ' ';
     put_char(screen, mark, row, kLeftLetterColumn);
     put_char(screen, mark, row, right_column);
   }
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   draw_rule(screen, 20);
   put_text(screen, list_help_row_21(), 21, 0);
   put_text(screen, list_help_row_22(), 22, 0);
@@ -390,7 +374,7 @@ void list_screen(App& app) {
 void pick_item(App& app) {
   ListScreenState& view = app.lists.view;
   app.commands.pending = pending::kPickDone;
-  use_attribute(app.screen, 0);
+  use_attribute(app.screen, Attribute::normal);
   int item = item_on_row(app, app.screen.current_row);
   bool named =
       item >= 1 && item <= kListItemCount && point_at_item(app.lists, item).name_length > 0;

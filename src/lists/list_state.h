@@ -9,6 +9,10 @@
 namespace morvane {
 
 inline constexpr int kListFileSize = 11000;
+// Entries 1-250 in each list; property numbers are property list entries.
+inline constexpr int kListItemCount = 250;
+// The banks whose names and statement dates the lists carry.
+inline constexpr int kBankCount = 3;
 
 enum ListKind : uint8_t { kPropertyList = 0, kPayorPayeeList = 1, kAccountList = 2 };
 

@@ -9,41 +9,36 @@
 namespace morvane {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-
 struct ScanCodes {
   uint8_t plain, shift, ctrl, alt;
 };
 
 // Indexed by NamedKey.
 constexpr std::array<ScanCodes, 23> kScanCodes{{
-    {72, 72, 141, 152},  // up
-    {80, 80, 145, 160},  // down
-    {75, 75, 115, 155},  // left
-    {77, 77, 116, 157},  // right
-    {71, 71, 119, 151},  // home
-    {79, 79, 117, 159},  // end
-    {73, 73, 132, 153},  // page up
-    {81, 81, 118, 161},  // page down
-    {82, 82, 146, 162},  // insert
-    {83, 83, 147, 163},  // delete
-    {59, 84, 94, 104},    {60, 85, 95, 105},  {61, 86, 96, 106},  {62, 87, 97, 107},
-    {63, 88, 98, 108},    {64, 89, 99, 109},  {65, 90, 100, 110}, {66, 91, 101, 111},
-    {67, 92, 102, 112},   {68, 93, 103, 113},  // F1..F10
-    {133, 135, 137, 139},                      // F11
-    {134, 136, 138, 140},                      // F12
-    {15, 15, 15, 15},                          // Shift+Tab
+    {key::kUp, key::kUp, 141, 152},
+    {key::kDown, key::kDown, 145, 160},
+    {key::kLeft, key::kLeft, 115, 155},
+    {key::kRight, key::kRight, key::kCtrlRight, 157},
+    {key::kHome, key::kHome, 119, 151},
+    {key::kEnd, key::kEnd, 117, 159},
+    {key::kPgUp, key::kPgUp, 132, 153},
+    {key::kPgDn, key::kPgDn, 118, 161},
+    {key::kIns, key::kIns, 146, 162},
+    {key::kDel, key::kDel, 147, 163},
+    {key::kF1, 84, 94, 104},
+    {key::kF2, 85, 95, 105},
+    {key::kF3, 86, 96, 106},
+    {key::kF4, 87, 97, 107},
+    {key::kF5, 88, 98, 108},
+    {key::kF6, 89, 99, 109},
+    {key::kF7, 90, 100, 110},
+    {key::kF8, 91, 101, 111},
+    {key::kF9, 92, 102, 112},
+    {key::kF10, 93, 103, 113},
+    {133, 135, 137, 139},  // F11
+    {134, 136, 138, 140},  // F12
+    {15, 15, 15, 15},      // Shift+Tab
 }};
-
-// Alt+letter and Alt+digit give the scan code of the key's position on the keyboard.
-std::optional<uint8_t> alt_scan_code(char c) {
-  if (const uint8_t letter = alt_letter_scan_code(c); letter != 0) return letter;
-  if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + c - '1');
-  if (c == '0') return 129;
-  if (c == '-') return 130;
-  if (c == '=') return 131;
-  return std::nullopt;
-}
 
 // "N" of a "1;N" parameter as modifier bits; Meta counts as Alt.
 int modifiers_of(int parameter) {
@@ -223,12 +218,12 @@ KeyBytes decode_ss3(std::string_view body, int modifiers) {
 }
 
 KeyBytes decode(std::string_view seq, int modifiers) {
-  if (seq.size() < 2) return {kEsc};
+  if (seq.size() < 2) return {key::kEsc};
   const std::string_view body = seq.substr(2);
   switch (seq[1]) {
-    case kEsc:
+    case key::kEsc:
       // ESC before a sequence is Alt with the key; a doubled ESC alone is still Esc.
-      if (seq.size() == 2) return {kEsc};
+      if (seq.size() == 2) return {key::kEsc};
       return decode(seq.substr(1), modifiers | kAlt);
     case '[':
       return decode_csi(body, modifiers);
@@ -239,7 +234,8 @@ KeyBytes decode(std::string_view seq, int modifiers) {
       if (!body.empty()) return {};
       break;
   }
-  if (const auto scan = alt_scan_code(seq[1])) return {0, *scan};
+  if (const uint8_t scan = alt_key_scan_code(static_cast<char>(seq[1])); scan != 0)
+    return {0, scan};
   return {};
 }
 
@@ -291,7 +287,7 @@ KeyBytes dos_key(NamedKey key, int modifiers) {
 std::size_t escape_sequence_length(std::string_view input) {
   if (input.size() < 2) return 0;
   switch (input[1]) {
-    case kEsc: {
+    case key::kEsc: {
       const std::size_t inner = escape_sequence_length(input.substr(1));
       return inner == 0 ? 0 : inner + 1;
     }

@@ -15,11 +15,23 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", false, 13},      {"Esc", false, 27},     {"Bksp", false, 8},  {"Tab", false, 9},
-    {"Space", false, 32},      {"LBrace", false, '{'}, {"Home", true, 71},  {"Up", true, 72},
-    {"PgUp", true, 73},        {"Left", true, 75},     {"Right", true, 77}, {"End", true, 79},
-    {"Down", true, 80},        {"PgDn", true, 81},     {"Ins", true, 82},   {"Del", true, 83},
-    {"Ctrl+Right", true, 116},
+    {"Enter", false, key::kEnter},
+    {"Esc", false, key::kEsc},
+    {"Bksp", false, key::kBackspace},
+    {"Tab", false, 9},
+    {"Space", false, ' '},
+    {"LBrace", false, '{'},
+    {"Home", true, key::kHome},
+    {"Up", true, key::kUp},
+    {"PgUp", true, key::kPgUp},
+    {"Left", true, key::kLeft},
+    {"Right", true, key::kRight},
+    {"End", true, key::kEnd},
+    {"Down", true, key::kDown},
+    {"PgDn", true, key::kPgDn},
+    {"Ins", true, key::kIns},
+    {"Del", true, key::kDel},
+    {"Ctrl+Right", true, key::kCtrlRight},
 };
 
 int parse_number(std::string_view text) {
@@ -67,11 +79,10 @@ std::vector<ScriptedKey> parse_key_script(std::string_view script) {
     if (name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))) {
       int number = parse_number(name.substr(1));
       if (number < 1 || number > 10) throw KeyScriptError("no such function key");
-      add_extended(keys, 58 + number, std::exchange(polls, 0));
+      add_extended(keys, function_key_scan_code(number), std::exchange(polls, 0));
     } else if (name.starts_with("Alt+") && name.size() == 5) {
       char which = name[4];
-      uint8_t scan = (which >= '1' && which <= '4') ? static_cast<uint8_t>(120 + which - '1')
-                                                    : alt_letter_scan_code(which);
+      uint8_t scan = alt_key_scan_code(which);
       if (scan == 0) throw KeyScriptError("no such Alt key: " + std::string(name));
       add_extended(keys, scan, std::exchange(polls, 0));
     } else if (name.starts_with("Ctrl+") && name.size() == 6 &&

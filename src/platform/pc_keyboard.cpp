@@ -22,6 +22,17 @@ uint8_t alt_letter_scan_code(char letter) {
   return 0;
 }
 
+uint8_t alt_key_scan_code(char c) {
+  // The digit row follows the letters: 1-9 from 120, then 0, '-' and '='.
+  constexpr uint8_t kAltOne = 120;
+  if (const uint8_t letter = alt_letter_scan_code(c); letter != 0) return letter;
+  if (c >= '1' && c <= '9') return static_cast<uint8_t>(kAltOne + c - '1');
+  if (c == '0') return kAltOne + 9;
+  if (c == '-') return kAltOne + 10;
+  if (c == '=') return kAltOne + 11;
+  return 0;
+}
+
 char scan_code_letter(uint8_t code) {
   return code < kScanCodeLetters.size() ? kScanCodeLetters[code] : 0;
 }

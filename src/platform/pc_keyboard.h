@@ -59,6 +59,12 @@ extern const std::array<char, 64> kScanCodeLetters;
 
 // The scan code of a letter key (either case), or 0.
 uint8_t alt_letter_scan_code(char letter);
+// The scan code that Alt gives with a letter, a digit, '-' or '='; 0 for other keys.
+uint8_t alt_key_scan_code(char c);
+// The scan code of function key F`number` (1-10).
+constexpr uint8_t function_key_scan_code(int number) {
+  return static_cast<uint8_t>(key::kF1 + number - 1);
+}
 // The letter of a scan code, or 0 when it is no letter key.
 char scan_code_letter(uint8_t code);
 

@@ -46,12 +46,12 @@ Screen::Screen(Console& attached_console) : console(attached_console) {
   attributes = console.monochrome() ? kMonochromeAttributes : kColourAttributes;
 }
 
-void use_attribute(Screen& screen, int entry) {
-  screen.current_attribute = screen.attributes[entry];
+void use_attribute(Screen& screen, Attribute entry) {
+  screen.current_attribute = attribute_of(screen, entry);
 }
 
-uint8_t attribute_of(const Screen& screen, int entry) {
-  return screen.attributes[entry];
+uint8_t attribute_of(const Screen& screen, Attribute entry) {
+  return screen.attributes[static_cast<std::size_t>(entry)];
 }
 
 void put_text(Screen& screen, std::string_view text, int row, int col) {
@@ -118,7 +118,7 @@ int choose_option_row(Screen& screen, int first_row, int last_row, int col, int 
     if (scan == key::kUp && selected > first_row) moved -= 2;
     if (scan == key::kDown && selected < last_row) moved += 2;
     if (moved != selected) {
-      set_attributes(screen, selected, col, width, attribute_of(screen, 13));
+      set_attributes(screen, selected, col, width, attribute_of(screen, Attribute::menu_panel));
       selected = moved;
     }
   }
@@ -161,11 +161,11 @@ void clear_title_middle(Screen& screen) {
 }
 
 void show_name_line(Screen& screen) {
-  use_attribute(screen, 1);
+  use_attribute(screen, Attribute::name_line);
   std::string line = "MORVANE";
   line.resize(kCols, ' ');
   put_text(screen, line, 0, 0);
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
 }
 
 void show_title(Screen& screen, std::string_view text) {
@@ -183,20 +183,52 @@ void show_bottom_line(Screen& screen, std::string_view text) {
 void show_message(Screen& screen, int row, std::string_view text) {
   clear_row_inner(screen, row);
   screen.console.beep();
-  use_attribute(screen, 8);
+  use_attribute(screen, Attribute::error);
   put_text_centred(screen, text, row);
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
 }
 
 void box_message_row(Screen& screen, int row) {
-  fill_cells(screen, row - 1, 0, 79, glyph::kDoubleHorizontal);
-  fill_cells(screen, row + 1, 0, 79, glyph::kDoubleHorizontal);
-  put_char(screen, glyph::kDoubleTopLeft, row - 1, 0);
-  put_char(screen, glyph::kDoubleTopRight, row - 1, 79);
-  put_char(screen, glyph::kDoubleVertical, row, 0);
-  put_char(screen, glyph::kDoubleVertical, row, 79);
-  put_char(screen, glyph::kDoubleBottomLeft, row + 1, 0);
-  put_char(screen, glyph::kDoubleBottomRight, row + 1, 79);
+  draw_box(screen, row - 1, 0, row + 1, kCols - 1, LineStyle::double_line);
+}
+
+const BoxGlyphs& box_glyphs(LineStyle style) {
+  using namespace glyph;
+  static constexpr BoxGlyphs kSingle = {
+      kSingleHorizontal,  kSingleVertical, kSingleTopLeft,  kSingleTopRight, kSingleBottomLeft,
+      kSingleBottomRight, kSingleLeftTee,  kSingleRightTee, kSingleDownTee,  kSingleUpTee};
+  static constexpr BoxGlyphs kDouble = {
+      kDoubleHorizontal,  kDoubleVertical, kDoubleTopLeft,  kDoubleTopRight, kDoubleBottomLeft,
+      kDoubleBottomRight, kDoubleLeftTee,  kDoubleRightTee, kDoubleDownTee,  kDoubleUpTee};
+  return style == LineStyle::single ? kSingle : kDouble;
+}
+
+void draw_box(Screen& screen, int top, int left, int bottom, int right, LineStyle style) {
+  const BoxGlyphs& glyphs = box_glyphs(style);
+  fill_cells(screen, top, left + 1, right, glyphs.horizontal);
+  fill_cells(screen, bottom, left + 1, right, glyphs.horizontal);
+  for (int row = top + 1; row < bottom; ++row) {
+    put_char(screen, glyphs.vertical, row, left);
+    put_char(screen, glyphs.vertical, row, right);
+  }
+  put_char(screen, glyphs.top_left, top, left);
+  put_char(screen, glyphs.top_right, top, right);
+  put_char(screen, glyphs.bottom_left, bottom, left);
+  put_char(screen, glyphs.bottom_right, bottom, right);
+}
+
+void draw_box_row(Screen& screen, int row, int left, int right, LineStyle style) {
+  const BoxGlyphs& glyphs = box_glyphs(style);
+  fill_cells(screen, row, left + 1, right, glyphs.horizontal);
+  put_char(screen, glyphs.left_tee, row, left);
+  put_char(screen, glyphs.right_tee, row, right);
+}
+
+void draw_box_column(Screen& screen, int col, int top, int bottom, LineStyle style) {
+  const BoxGlyphs& glyphs = box_glyphs(style);
+  for (int row = top + 1; row < bottom; ++row) put_char(screen, glyphs.vertical, row, col);
+  put_char(screen, glyphs.down_tee, top, col);
+  put_char(screen, glyphs.up_tee, bottom, col);
 }
 
 void hide_cursor(Screen& screen) {
@@ -334,16 +366,16 @@ int read_field_number(const Screen& screen) {
   return read_number_at(screen, screen.field.row, screen.field.first);
 }
 
-void highlight_menu_row(Screen& screen, int entry) {
+void highlight_menu_row(Screen& screen, Attribute entry) {
   set_attributes(screen, screen.current_row, 22, 34, attribute_of(screen, entry));
 }
 
-void highlight_list_row(Screen& screen, int entry, int list_kind) {
+void highlight_list_row(Screen& screen, Attribute entry, int list_kind) {
   int last = list_kind == 0 ? 59 : list_kind == 2 ? 64 : 69;
   set_attributes(screen, screen.current_row, 15, last - 15 + 1, attribute_of(screen, entry));
 }
 
-void highlight_split_row(Screen& screen, int entry) {
+void highlight_split_row(Screen& screen, Attribute entry) {
   set_attributes(screen, screen.current_row, 0, 14, attribute_of(screen, entry));
   set_attributes(screen, screen.current_row, 15, 45, attribute_of(screen, entry));
 }

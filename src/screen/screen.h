@@ -31,12 +31,60 @@ inline constexpr uint8_t kDoubleLeftTee = 0xCC;
 inline constexpr uint8_t kDoubleRightTee = 0xB9;
 inline constexpr uint8_t kDoubleUpTee = 0xCA;
 inline constexpr uint8_t kDoubleDownTee = 0xCB;
+inline constexpr uint8_t kSingleHorizontal = 0xC4;
+inline constexpr uint8_t kSingleVertical = 0xB3;
+inline constexpr uint8_t kSingleTopLeft = 0xDA;
+inline constexpr uint8_t kSingleTopRight = 0xBF;
+inline constexpr uint8_t kSingleBottomLeft = 0xC0;
+inline constexpr uint8_t kSingleBottomRight = 0xD9;
+inline constexpr uint8_t kSingleLeftTee = 0xC3;
+inline constexpr uint8_t kSingleRightTee = 0xB4;
+inline constexpr uint8_t kSingleUpTee = 0xC1;
+inline constexpr uint8_t kSingleDownTee = 0xC2;
 }  // namespace glyph
+
+// The line styles boxes are drawn in, and the glyphs of each.
+enum class LineStyle : uint8_t { single, double_line };
+struct BoxGlyphs {
+  uint8_t horizontal;
+  uint8_t vertical;
+  uint8_t top_left;
+  uint8_t top_right;
+  uint8_t bottom_left;
+  uint8_t bottom_right;
+  uint8_t left_tee;   // a horizontal line meeting the left side
+  uint8_t right_tee;  // ... the right side
+  uint8_t down_tee;   // a vertical line meeting the top
+  uint8_t up_tee;     // ... the bottom
+};
+const BoxGlyphs& box_glyphs(LineStyle style);
 
 inline constexpr uint8_t kPlainAttribute = 0x07;
 inline constexpr uint8_t kReverseAttribute = 0x70;
 
-using AttributeTable = std::array<uint8_t, 16>;
+// The entries of the attribute table, named by what screens use them for.
+// Entries that no screen uses yet are named by how they look.
+enum class Attribute : uint8_t {
+  normal = 0,     // normal text; the attribute every screen returns to
+  name_line = 1,  // the name line, key letters beside items, highlighted headings
+  heading = 2,    // headings of the not-found screens, column headings of lists
+  bright = 3,
+  blink = 4,            // blinking notices
+  startup_letters = 5,  // the large letters of the opening screen
+  bright_on_cyan = 6,
+  box_interior = 7,  // inside the year chooser's box
+  error = 8,         // error and warning messages, refusal lines
+  bright_on_green = 9,
+  prompt = 10,  // prompts, labels and the pick box
+  cyan = 11,
+  magenta = 12,
+  menu_panel = 13,    // menu panels and option lists behind selectable items
+  balance = 14,       // balance figures
+  report_label = 15,  // the report screens' labels
+};
+inline constexpr int kAttributeEntries = 16;
+
+using AttributeTable = std::array<uint8_t, kAttributeEntries>;
 extern const AttributeTable kColourAttributes;
 extern const AttributeTable kMonochromeAttributes;
 
@@ -67,9 +115,9 @@ struct Screen : ScreenState {
   Console& console;
 };
 
-// Sets the current attribute from entry 0-15 of the attribute table.
-void use_attribute(Screen& screen, int entry);
-uint8_t attribute_of(const Screen& screen, int entry);
+// Sets the current attribute from an entry of the attribute table.
+void use_attribute(Screen& screen, Attribute entry);
+uint8_t attribute_of(const Screen& screen, Attribute entry);
 
 // Text output. Texts are CP437 bytes; a long text runs on into the next row.
 void put_text(Screen& screen, std::string_view text, int row, int col);
@@ -109,6 +157,15 @@ void show_bottom_line(Screen& screen, std::string_view text);
 void show_message(Screen& screen, int row, std::string_view text);
 void box_message_row(Screen& screen, int row);
 
+// Boxes in the current attribute; what lies inside is left as it is. The
+// corners are the given cells, the lines run between them.
+void draw_box(Screen& screen, int top, int left, int bottom, int right, LineStyle style);
+// A line across a box drawn by draw_box, with tees where it meets the sides:
+// along `row` between columns left and right, or down column `col` between
+// rows top and bottom.
+void draw_box_row(Screen& screen, int row, int left, int right, LineStyle style);
+void draw_box_column(Screen& screen, int col, int top, int bottom, LineStyle style);
+
 // Row 0: the program's name at the left, in attribute entry 1; screen
 // titles are written into its middle.
 void show_name_line(Screen& screen);
@@ -142,8 +199,8 @@ int read_number_at(const Screen& screen, int row, int col);
 int read_field_number(const Screen& screen);
 
 // Highlight bars (attributes only) on the current row.
-void highlight_menu_row(Screen& screen, int entry);
-void highlight_list_row(Screen& screen, int entry, int list_kind);
-void highlight_split_row(Screen& screen, int entry);
+void highlight_menu_row(Screen& screen, Attribute entry);
+void highlight_list_row(Screen& screen, Attribute entry, int list_kind);
+void highlight_split_row(Screen& screen, Attribute entry);
 
 }  // namespace morvane

@@ -73,17 +73,17 @@ constexpr int kLastRecoveryRow = 17;
 Recovery list_recovery_menu(Screen& screen, ListKind kind) {
   const std::string title = list_title(kind);
   clear_rows(screen, 1, 23);
-  use_attribute(screen, 2);
+  use_attribute(screen, Attribute::heading);
   put_text_centred(screen, title + " Not Found on Drive", 6);
-  use_attribute(screen, 13);
+  use_attribute(screen, Attribute::menu_panel);
   const std::string choices[] = {"Terminate the Program", "Search Again", "Make Blank " + title,
                                  "Copy Other " + title, "Change to Another Year"};
   for (int at = 0; at < 5; ++at) {
     int row = kFirstRecoveryRow + 2 * at;
     put_text_centred(screen, choices[at], row);
-    set_attributes(screen, row, 24, 33, attribute_of(screen, 13));
+    set_attributes(screen, row, 24, 33, attribute_of(screen, Attribute::menu_panel));
   }
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   draw_rule(screen, 20);
   show_option_help(screen);
   int selected = choose_option_row(screen, kFirstRecoveryRow, kLastRecoveryRow, 24, 33);
@@ -196,7 +196,7 @@ bool refuse_year_in_use(App& app, YearOpening opening) {
 bool open_journal_files(App& app, YearOpening opening) {
   DataFileSet& files = app.years.files;
   close_journal_files(files);
-  use_attribute(app.screen, 0);
+  use_attribute(app.screen, Attribute::normal);
   for (const auto& kind : kJournalFiles) {
     File file = open_or_make_journal_file(app, kind);
     if (kind.file == DataFile::journal) {
@@ -306,7 +306,7 @@ bool load_list(App& app, YearOpening opening) {
     if (app.commands.pending == pending::kListRetry) app.commands.pending = pending::kNone;
     if (read_list_file(app, kind)) break;
     Recovery choice = list_recovery_menu(app.screen, kind);
-    use_attribute(app.screen, 0);
+    use_attribute(app.screen, Attribute::normal);
     if (choice == Recovery::terminate) end_program(0);
     if (choice == Recovery::make_blank) {
       make_blank_list_file(app, kind);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lists/list_file.h"
 #include "platform/files.h"
 
 namespace morvane {
@@ -36,8 +37,6 @@ enum class DataFile {
 };
 inline constexpr std::array<char, 8> kDataFileLetters = {'I', 'A', 'P', 'J', 'S', 'C', 'E', 'B'};
 
-inline constexpr int kAddressIndexSize = 251;
-
 // The active year's file names, its open journal files and the next record numbers.
 struct DataFileSet {
   std::string prefix;     // e.g. D:\MVN\MVN1991
@@ -55,7 +54,7 @@ struct DataFileSet {
   uint32_t next_special = 1;
   uint32_t next_comment = 1;
   uint32_t next_breakdown = 1;
-  std::array<uint8_t, kAddressIndexSize> address_index{};
+  AddressIndex address_index{};
   bool leap_year = false;
   int year = 1993;
   std::string year_text;        // "1993"

@@ -12,22 +12,8 @@ namespace {
 constexpr int kActiveRow = 10;
 constexpr int kDriveColumn = 55;
 
-void draw_chooser_box(Screen& screen) {
-  constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3;
-  fill_cells(screen, 3, 18, 63, kHorizontal);
-  fill_cells(screen, 17, 18, 63, kHorizontal);
-  put_char(screen, 0xDA, 3, 17);
-  put_char(screen, 0xBF, 3, 63);
-  put_char(screen, 0xC0, 17, 17);
-  put_char(screen, 0xD9, 17, 63);
-  for (int row = 4; row <= 16; ++row) {
-    put_char(screen, kVertical, row, 17);
-    put_char(screen, kVertical, row, 63);
-  }
-}
-
 void draw_chooser(Screen& screen) {
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   show_title(screen, "CHOOSE ACCOUNTING YEAR");
   show_bottom_line(screen, "YEAR TO BE CHOSEN");
   draw_rule(screen, 19);
@@ -37,11 +23,11 @@ void draw_chooser(Screen& screen) {
            "\x18 = To Earlier Year         \x19 = To Later Year       F6 = Erase Drive Designation",
            21, 0);
   put_text(screen, "Enter = Choose Active Year", 22, 0);
-  draw_chooser_box(screen);
-  use_attribute(screen, 1);
+  draw_box(screen, 3, 17, 17, 63, LineStyle::single);
+  use_attribute(screen, Attribute::name_line);
   put_text(screen, "Active Year \x10\x10\x10", kActiveRow, 0);
   put_text(screen, "\x11\x11\x11 Active Year", kActiveRow, 65);
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   show_cursor_at(screen, kActiveRow, kDriveColumn);
 }
 
@@ -49,8 +35,9 @@ void draw_chooser(Screen& screen) {
 // three after it below.
 void draw_year_lines(Screen& screen, const YearList& list) {
   clear_window(screen, 4, 16, 18, 62);
-  use_attribute(screen, 7);
-  for (int row = 4; row <= 16; ++row) set_attributes(screen, row, 18, 45, attribute_of(screen, 7));
+  use_attribute(screen, Attribute::box_interior);
+  for (int row = 4; row <= 16; ++row)
+    set_attributes(screen, row, 18, 45, attribute_of(screen, Attribute::box_interior));
   int index = active_year_index(list);
   for (int offset = -3; offset <= 3; ++offset) {
     int year = year_of_index(index + offset);
@@ -58,7 +45,7 @@ void draw_year_lines(Screen& screen, const YearList& list) {
     put_text(screen, chooser_year_line(year, drive_code_at(list, index + offset)),
              kActiveRow + 2 * offset, 19);
   }
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
 }
 
 void adopt_active_year(YearState& years) {
@@ -122,9 +109,9 @@ void choose_year(App& app) {
     ChooserResult result = apply_chooser_key(list, got, scan);
     if (result == ChooserResult::chosen) break;
     if (result == ChooserResult::refused) {
-      use_attribute(screen, 8);
+      use_attribute(screen, Attribute::error);
       put_text(screen, "Cannot Select Year Until Disk Drive is Designated for Year's Data", 23, 0);
-      use_attribute(screen, 0);
+      use_attribute(screen, Attribute::normal);
     }
   }
   adopt_active_year(app.years);
