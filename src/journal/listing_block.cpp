@@ -137,7 +137,7 @@ ListingBlock listing_block(const CurrentTransaction& transaction, uint32_t numbe
   const ListImage& accounts = lists.of(kAccountList);
 
   const int selected = settings.selected_property;
-  const bool share_of_selected = record.allocated() && selected >= 1 && selected <= kPropertyCount;
+  const bool share_of_selected = record.allocated() && selected >= 1 && selected <= kListItemCount;
   const int32_t amount =
       share_of_selected ? transaction.allocation[selected].amount : record.amount;
   block.first_line = first_line(transaction, block.kind, banks, amount, settings);

@@ -8,7 +8,7 @@ namespace morvane {
 namespace {
 
 constexpr int kPreparedCells = 5 * kCols;
-constexpr int kBlockAttribute = 13;
+constexpr Attribute kBlockAttribute = Attribute::menu_panel;
 
 ListingSettings listing_settings(const App& app) {
   ListingSettings settings;
@@ -41,7 +41,7 @@ void show_block(Screen& screen, const ListingBlock& block) {
     fill_cells(screen, top + 4, 9, 9 + kCols, ' ');
     put_text(screen, block.comment_line, top + 4, 0);
   }
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   put_text(screen, kDottedLine, top + kListingBlockRows - 1, 0);
   screen.current_row = static_cast<uint8_t>(top + kListingBlockRows);
 }
