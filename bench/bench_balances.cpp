@@ -1,7 +1,10 @@
 // The journal passes every balance screen runs when it opens, on a full
 // generated year: 9,999 transactions, a quarter of them allocated over 2-30
 // properties. The floor is the least such a pass can cost: reading the same
-// journal file and summing its amount field.
+// journal file and summing its amount field. It is measured in several forms
+// in the same run (the summing loop as the compiler vectorises it and with
+// vectorisation off, the file read whole or into a kept buffer), and the
+// report compares every pass with the fastest of them (bench_main.cpp).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -24,6 +27,8 @@ namespace morvane {
 namespace {
 
 constexpr uint32_t kTransactions = 9999;
+constexpr uint32_t kOpeningReceipts = 3;
+constexpr int32_t kOpeningBalance = 300'000'000;  // 3,000,000.00
 
 std::filesystem::path unique_temp_dir() {
   std::random_device entropy;
@@ -38,8 +43,10 @@ struct Generated {
   std::vector<uint8_t> breakdown;
 };
 
-// Amounts stay below 1,000.00 so no bank comes near its limit.
-Generated generate_year() {
+// Amounts stay below 1,000.00 so no bank comes near its limit. A year with
+// high balances begins with an opening receipt of 3,000,000.00 into each
+// bank, which keeps every balance above the pass's fast-path bound.
+Generated generate_year(bool high_balances) {
   std::mt19937 random(1991);
   auto between = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -49,6 +56,17 @@ Generated generate_year() {
   uint32_t next_breakdown = 1;
   for (uint32_t n = 1; n <= kTransactions; ++n) {
     JournalRecord record;
+    if (high_balances && n <= kOpeningReceipts) {
+      std::array<uint8_t, 3> codes{kNotUsed, kNotUsed, kNotUsed};
+      codes[n - 1] = kReceipt;
+      record.flags = static_cast<uint8_t>((codes[0] << 2) | (codes[1] << 4) | (codes[2] << 6));
+      record.amount = kOpeningBalance;
+      record.month = 1;
+      record.day = 1;
+      auto bytes = encode(record);
+      year.journal.insert(year.journal.end(), bytes.begin(), bytes.end());
+      continue;
+    }
     const int kind = between(0, 9);
     const int bank = between(1, 3);
     std::array<uint8_t, 3> codes{kNotUsed, kNotUsed, kNotUsed};
@@ -92,11 +110,11 @@ Generated generate_year() {
 
 // A whole program state over the generated year's files.
 struct BenchYear {
-  BenchYear()
+  explicit BenchYear(bool high_balances)
       : dir(unique_temp_dir()),
         drives(dir.string(), [](const std::string&) -> std::optional<std::string> { return {}; }),
         app(Platform{console, drives, printer, clock, Settings{}}) {
-    Generated year = generate_year();
+    Generated year = generate_year(high_balances);
     DataFileSet& files = app.years.files;
     files.journal = drives.open("D:\\MVN1991J", OpenMode::create_truncate);
     files.breakdown = drives.open("D:\\MVN1991B", OpenMode::create_truncate);
@@ -121,7 +139,12 @@ struct BenchYear {
 };
 
 BenchYear& bench_year() {
-  static BenchYear year;
+  static BenchYear year(false);
+  return year;
+}
+
+BenchYear& high_balance_year() {
+  static BenchYear year(true);
   return year;
 }
 
@@ -133,19 +156,90 @@ int32_t amount_at(const uint8_t* record) {
   return get_i32(record + kJournalAmountAt);
 }
 
-void BM_FloorReadAndSumAmounts(benchmark::State& state) {
+// The summing loop as the build's flags compile it (vectorised at -O2/-O3
+// with this compiler), and the same loop kept scalar: at -O3 the vectorised
+// form spills to the stack and is the slower one, so both are measured.
+[[gnu::noinline]] int64_t sum_amounts(const uint8_t* bytes, std::size_t size) {
+  int64_t sum = 0;
+  for (std::size_t at = 0; at + kJournalRecordSize <= size; at += kJournalRecordSize) {
+    sum += amount_at(bytes + at);
+  }
+  return sum;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+[[gnu::noinline, gnu::optimize("no-tree-vectorize")]]
+#else
+[[gnu::noinline]]
+#endif
+int64_t
+sum_amounts_scalar(const uint8_t* bytes, std::size_t size) {
+  int64_t sum = 0;
+#if defined(__clang__)
+#pragma clang loop vectorize(disable)
+#endif
+  for (std::size_t at = 0; at + kJournalRecordSize <= size; at += kJournalRecordSize) {
+    sum += amount_at(bytes + at);
+  }
+  return sum;
+}
+
+using SumForm = int64_t (*)(const uint8_t*, std::size_t);
+
+// The journal read whole into a new buffer.
+void floor_read_whole(benchmark::State& state, SumForm sum_form) {
   File& journal = bench_year().app.years.files.journal;
   for (auto _ : state) {
     const std::vector<uint8_t> bytes = read_journal_file(journal);
+    benchmark::DoNotOptimize(sum_form(bytes.data(), bytes.size()));
+  }
+  per_record(state);
+}
+
+// The journal read in the blocks the bank balance pass reads.
+void floor_read_in_blocks(benchmark::State& state, SumForm sum_form) {
+  File& journal = bench_year().app.years.files.journal;
+  for (auto _ : state) {
     int64_t sum = 0;
-    for (std::size_t at = 0; at + kJournalRecordSize <= bytes.size(); at += kJournalRecordSize) {
-      sum += amount_at(bytes.data() + at);
+    for (uint32_t n = 1; n <= kTransactions; n += kPassBlockRecords) {
+      const std::vector<uint8_t> block =
+          read_records_at(journal, journal_offset(n), kJournalRecordSize, kPassBlockRecords);
+      sum += sum_form(block.data(), block.size());
     }
     benchmark::DoNotOptimize(sum);
   }
   per_record(state);
 }
-BENCHMARK(BM_FloorReadAndSumAmounts);
+
+// The journal read into one buffer kept across runs: no fresh pages to map.
+void floor_read_into_kept_buffer(benchmark::State& state, SumForm sum_form) {
+  File& journal = bench_year().app.years.files.journal;
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(journal.length()));
+  for (auto _ : state) {
+    if (!journal.read_at(0, bytes.data(), bytes.size())) state.SkipWithError("short read");
+    benchmark::DoNotOptimize(sum_form(bytes.data(), bytes.size()));
+  }
+  per_record(state);
+}
+
+void BM_FloorReadAndSumVectorised(benchmark::State& state) {
+  floor_read_whole(state, sum_amounts);
+}
+BENCHMARK(BM_FloorReadAndSumVectorised);
+
+void BM_FloorReadAndSumScalar(benchmark::State& state) {
+  floor_read_whole(state, sum_amounts_scalar);
+}
+BENCHMARK(BM_FloorReadAndSumScalar);
+
+void BM_FloorReadInBlocksAndSumScalar(benchmark::State& state) {
+  floor_read_in_blocks(state, sum_amounts_scalar);
+}
+BENCHMARK(BM_FloorReadInBlocksAndSumScalar);
+
+void BM_FloorReadIntoKeptBufferAndSumScalar(benchmark::State& state) {
+  floor_read_into_kept_buffer(state, sum_amounts_scalar);
+}
+BENCHMARK(BM_FloorReadIntoKeptBufferAndSumScalar);
 
 void BM_ComputeBankBalances(benchmark::State& state) {
   App& app = bench_year().app;
@@ -156,6 +250,18 @@ void BM_ComputeBankBalances(benchmark::State& state) {
   per_record(state);
 }
 BENCHMARK(BM_ComputeBankBalances);
+
+// Every balance above the fast path's bound: each record takes the exact
+// bank-by-bank limit test.
+void BM_ComputeBankBalancesHighBalances(benchmark::State& state) {
+  App& app = high_balance_year().app;
+  for (auto _ : state) {
+    compute_bank_balances(app);
+    benchmark::DoNotOptimize(app.balances.banks);
+  }
+  per_record(state);
+}
+BENCHMARK(BM_ComputeBankBalancesHighBalances);
 
 // Every property's balance: each record's amount, or each share of its
 // allocation chain, in the direction of its bank effect.

@@ -144,18 +144,26 @@ TEST(BankBalances, ABankTheTransactionDoesNotUseIsNeverReported) {
   EXPECT_EQ(pass.balances.balance(2), 900'000'000);
 }
 
-// The whole-journal pass takes blocks of small amounts without checking each
-// bank; it must give exactly what the record-by-record rule gives.
+// The whole-journal pass takes blocks far from the limit without checking
+// each bank; it must give exactly what the record-by-record rule gives.
 TEST(BankBalances, BlockPassEqualsTheRecordByRecordRule) {
   std::mt19937 random(7);
   auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 60; ++round) {
     std::vector<JournalRecord> records;
-    const int count = pick(1, 300);
-    // Some rounds stay small, some climb to the limit, some hold damaged values.
+    const int count = pick(1, 1200);
+    // Some rounds stay small, some climb to the limit, some hold damaged
+    // values; some open each bank with a high balance (3,000,000.00, or
+    // 9,990,000.00 that small amounts then carry over the limit).
     const int largest = round % 3 == 0 ? 99'999 : round % 3 == 1 ? 60'000'000 : INT32_MAX;
+    const int opening = round % 5 == 3 ? 300'000'000 : round % 5 == 4 ? 999'000'000 : 0;
+    for (uint8_t bank = 1; opening != 0 && bank <= 3; ++bank) {
+      records.push_back(journal_record(opening, bank == 1 ? kReceipt : kNotUsed,
+                                       bank == 2 ? kReceipt : kNotUsed,
+                                       bank == 3 ? kReceipt : kNotUsed));
+    }
     for (int n = 0; n < count; ++n) {
       JournalRecord record;
       record.flags = static_cast<uint8_t>(pick(0, 255) & ~2);

@@ -1,5 +1,6 @@
 #include "balances/bank_balances.h"
 
+#include <algorithm>
 #include <array>
 
 #include "journal/records.h"
@@ -62,42 +63,37 @@ void finish_cleared_sums(BankBalances& balances) {
 
 namespace {
 
-// For each flags byte, the direction of the amount in banks 1-3: receipt
-// in, disbursement out, anything else (and a deleted record) untouched.
-struct Directions {
-  std::array<int8_t, kBankCount> bank;
-};
+// A block of records is added up without looking at the limit when no
+// balance can reach it inside the block (see add_journal_records).
+constexpr std::size_t kBlockRecords = 256;
+static_assert(kPassBlockRecords % kBlockRecords == 0);
 
-constexpr std::array<Directions, 256> make_directions() {
-  std::array<Directions, 256> table{};
+// A block's amounts are first summed per bank, direction and statement
+// number, in one flat table, and folded into the balances after the block.
+enum Direction : uint8_t { kUntouched, kIn, kOut, kDirections };
+constexpr int kBankSums = kDirections * kStatementSlots;
+
+// For each flags byte, where in the block sums the amount of banks 1-3 goes
+// (statement 0): receipt in, disbursement out, anything else and a deleted
+// record untouched.
+using SumRows = std::array<uint8_t, kBankCount>;
+constexpr std::array<SumRows, 256> make_sum_rows() {
+  std::array<SumRows, 256> table{};
   for (int flags = 0; flags < 256; ++flags) {
-    if ((flags & kDeletedBit) != 0) continue;
     for (int b = 0; b < kBankCount; ++b) {
       const int code = bank_effect_in(static_cast<uint8_t>(flags), b + 1);
-      table[flags].bank[b] = static_cast<int8_t>(code == kReceipt        ? 1
-                                                 : code == kDisbursement ? -1
-                                                                         : 0);
+      Direction direction = code == kReceipt ? kIn : code == kDisbursement ? kOut : kUntouched;
+      if ((flags & kDeletedBit) != 0) direction = kUntouched;
+      table[flags][b] = static_cast<uint8_t>(b * kBankSums + direction * kStatementSlots);
     }
   }
   return table;
 }
-constexpr std::array<Directions, 256> kDirections = make_directions();
+constexpr std::array<SumRows, 256> kSumRows = make_sum_rows();
 
 uint32_t magnitude(int32_t value) {
   return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
 }
-
-// Below this no balance and no amount can reach the limit together: a
-// power of two under the quick-pass bound, so one test covers all four.
-constexpr uint32_t kFastBound = uint32_t{1} << 28;
-static_assert(kFastBound <= uint32_t{kQuickPassBound});
-// A block of records whose amounts all lie below kBlockAmountBound, taken
-// from balances below kFastBound, cannot reach the limit anywhere inside it.
-constexpr std::size_t kBlockRecords = 32;
-constexpr uint32_t kBlockAmountBound = uint32_t{1} << 24;
-static_assert(uint64_t{kFastBound} + kBlockRecords * uint64_t{kBlockAmountBound} <=
-              uint64_t{kBalanceUpperLimit});
-static_assert(kPassBlockRecords % kBlockRecords == 0);
 
 int32_t amount_of(const uint8_t* record) {
   return get_i32(record + kJournalAmountAt);
@@ -106,59 +102,69 @@ uint16_t statements_of(const uint8_t* record) {
   return get_u16(record + kJournalStatementsAt);
 }
 
-bool block_amounts_small(const uint8_t* block) {
-  uint32_t amounts = 0;
-#pragma GCC unroll 8
-  for (std::size_t k = 0; k < kBlockRecords; ++k) {
-    amounts |= magnitude(amount_of(block + k * kJournalRecordSize));
-  }
-  return amounts < kBlockAmountBound;
+// While every balance stays within the limit by more than `reach`, no
+// amount of at most `reach` (nor several adding up to it) can pass it.
+bool far_from_limit(const BankBalances& balances, uint64_t reach) {
+  const auto& c = balances.current;
+  const uint32_t largest = std::max({magnitude(c[0]), magnitude(c[1]), magnitude(c[2])});
+  return largest + reach <= uint64_t{kBalanceUpperLimit};
 }
 
-void add_cleared(BankBalances& balances, int bank, int statement, int32_t change) {
-  int32_t& entry = balances.cleared[bank][statement];
-  entry = wrapping_add(entry, change);
+// A block's amounts summed per bank, direction and statement, and how far
+// the balances can move within it: the sum of its amounts' sizes (deleted
+// records included, which only errs on the safe side). The sums are a local
+// table, so the compiler need not assume that adding to them changes the
+// journal bytes; one loop does both, as a separate loop for the reach would
+// be vectorised into something slower.
+struct BlockSums {
+  std::array<uint32_t, kBankCount * kBankSums> sums{};
+  uint64_t reach = 0;
+};
+
+BlockSums sum_block(const uint8_t* block) {
+  BlockSums block_sums;
+  auto& sums = block_sums.sums;
+  uint64_t reach = 0;
+#pragma GCC unroll 8
+  for (std::size_t k = 0; k < kBlockRecords; ++k) {
+    const uint8_t* record = block + k * kJournalRecordSize;
+    const SumRows& rows = kSumRows[record[kJournalFlagsAt]];
+    const uint16_t statements = statements_of(record);
+    const int32_t amount = amount_of(record);
+    reach += magnitude(amount);
+    sums[rows[0] + statement_in(statements, 1)] += static_cast<uint32_t>(amount);
+    sums[rows[1] + statement_in(statements, 2)] += static_cast<uint32_t>(amount);
+    sums[rows[2] + statement_in(statements, 3)] += static_cast<uint32_t>(amount);
+  }
+  block_sums.reach = reach;
+  return block_sums;
+}
+
+// Cleared entries hold part of the amounts only and may wrap; the balances
+// stay within the limit, so their sums come out exact.
+void add_block_sums(BankBalances& balances, const BlockSums& block_sums) {
+  const auto& sums = block_sums.sums;
+  for (int b = 0; b < kBankCount; ++b) {
+    uint32_t balance = static_cast<uint32_t>(balances.current[b]);
+    for (int s = 0; s < kStatementSlots; ++s) {
+      const uint32_t net = sums[b * kBankSums + kIn * kStatementSlots + s] -
+                           sums[b * kBankSums + kOut * kStatementSlots + s];
+      balances.cleared[b][s] = wrapping_add(balances.cleared[b][s], static_cast<int32_t>(net));
+      balance += net;
+    }
+    balances.current[b] = static_cast<int32_t>(balance);
+  }
 }
 
 }  // namespace
 
 void add_journal_records(BankBalances& balances, std::span<const uint8_t> records_bytes,
                          uint32_t first, const BreachHandler& on_breach) {
-  // The running balances stay in locals (registers) for the whole block.
-  int32_t bank1 = balances.current[0], bank2 = balances.current[1], bank3 = balances.current[2];
-  auto balances_small = [&] {
-    return (magnitude(bank1) | magnitude(bank2) | magnitude(bank3)) < kFastBound;
-  };
-  // A record that cannot reach the limit: every bank without a branch on its code.
-  auto apply = [&](const uint8_t* record) {
-    const Directions& d = kDirections[record[kJournalFlagsAt]];
-    const uint16_t statements = statements_of(record);
-    const int32_t amount = amount_of(record);
-    const int32_t change1 = d.bank[0] * amount;
-    const int32_t change2 = d.bank[1] * amount;
-    const int32_t change3 = d.bank[2] * amount;
-    bank1 += change1;
-    bank2 += change2;
-    bank3 += change3;
-    add_cleared(balances, 0, statement_in(statements, 1), change1);
-    add_cleared(balances, 1, statement_in(statements, 2), change2);
-    add_cleared(balances, 2, statement_in(statements, 3), change3);
-  };
-  // One record by the quick pass, or else by the exact bank-by-bank rule.
+  // One record by the exact bank-by-bank rule.
   auto step = [&](const uint8_t* record, std::size_t n) {
-    const uint8_t flags = record[kJournalFlagsAt];
-    const int32_t amount = amount_of(record);
-    if (magnitude(amount) < kFastBound && balances_small()) {
-      apply(record);
-      return;
-    }
-    if ((flags & kDeletedBit) != 0) return;
-    balances.current = {bank1, bank2, bank3};
-    auto breach = add_to_bank_balances(balances, flags, statements_of(record), amount,
-                                       static_cast<uint32_t>(n));
-    bank1 = balances.current[0];
-    bank2 = balances.current[1];
-    bank3 = balances.current[2];
+    if ((record[kJournalFlagsAt] & kDeletedBit) != 0) return;
+    auto breach = add_to_bank_balances(balances, record[kJournalFlagsAt], statements_of(record),
+                                       amount_of(record), static_cast<uint32_t>(n));
     if (breach && on_breach) on_breach(*breach);
   };
 
@@ -167,16 +173,15 @@ void add_journal_records(BankBalances& balances, std::span<const uint8_t> record
   std::size_t i = 0;
   for (; i + kBlockRecords <= count; i += kBlockRecords) {
     const uint8_t* block = records + i * kJournalRecordSize;
-    if (block_amounts_small(block) && balances_small()) {
-#pragma GCC unroll 8
-      for (std::size_t k = 0; k < kBlockRecords; ++k) apply(block + k * kJournalRecordSize);
+    const BlockSums sums = sum_block(block);
+    if (far_from_limit(balances, sums.reach)) {
+      add_block_sums(balances, sums);
     } else {
       for (std::size_t k = 0; k < kBlockRecords; ++k)
         step(block + k * kJournalRecordSize, first + i + k);
     }
   }
   for (; i < count; ++i) step(records + i * kJournalRecordSize, first + i);
-  balances.current = {bank1, bank2, bank3};
 }
 
 BankBalances bank_balances_of(std::span<const uint8_t> journal, const BreachHandler& on_breach) {
