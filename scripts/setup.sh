@@ -3,7 +3,7 @@
 # them when run as root, otherwise prints the apt-get line and stops.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format)
+packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang-format)
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
