@@ -12,6 +12,7 @@
 
 #include "journal/records.h"
 #include "support/harness.h"
+#include "support/year_data.h"
 
 namespace morvane::testing {
 
@@ -32,17 +33,7 @@ inline std::filesystem::path journal_fixture(const std::string& name) {
 
 // Bytes written as hex pairs; '#' starts a comment that runs to the end of the line.
 inline std::vector<uint8_t> read_hex_fixture(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in) << path;
-  std::vector<uint8_t> bytes;
-  std::string line;
-  while (std::getline(in, line)) {
-    line = line.substr(0, line.find('#'));
-    std::istringstream words(line);
-    std::string word;
-    while (words >> word) bytes.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
-  }
-  return bytes;
+  return read_hex_file(path);
 }
 
 struct YearFiles {
