@@ -195,15 +195,19 @@ void floor_read_whole(benchmark::State& state, SumForm sum_form) {
   per_record(state);
 }
 
-// The journal read in the blocks the bank balance pass reads.
+// The journal read as the bank balance pass reads it: block by block into
+// one buffer.
 void floor_read_in_blocks(benchmark::State& state, SumForm sum_form) {
   File& journal = bench_year().app.years.files.journal;
+  std::vector<uint8_t> block(kPassBlockRecords * kJournalRecordSize);
   for (auto _ : state) {
     int64_t sum = 0;
-    for (uint32_t n = 1; n <= kTransactions; n += kPassBlockRecords) {
-      const std::vector<uint8_t> block =
-          read_records_at(journal, journal_offset(n), kJournalRecordSize, kPassBlockRecords);
-      sum += sum_form(block.data(), block.size());
+    for (uint32_t n = 1; n <= kTransactions;) {
+      const std::size_t got =
+          read_records_into(journal, journal_offset(n), kJournalRecordSize, block);
+      sum += sum_form(block.data(), got * kJournalRecordSize);
+      if (got < kPassBlockRecords) break;
+      n += static_cast<uint32_t>(got);
     }
     benchmark::DoNotOptimize(sum);
   }

@@ -132,9 +132,9 @@ BlockSums sum_block(const uint8_t* block) {
     const uint16_t statements = statements_of(record);
     const int32_t amount = amount_of(record);
     reach += magnitude(amount);
-    sums[rows[0] + statement_in(statements, 1)] += static_cast<uint32_t>(amount);
-    sums[rows[1] + statement_in(statements, 2)] += static_cast<uint32_t>(amount);
-    sums[rows[2] + statement_in(statements, 3)] += static_cast<uint32_t>(amount);
+    sums[std::size_t{rows[0]} + statement_in(statements, 1)] += static_cast<uint32_t>(amount);
+    sums[std::size_t{rows[1]} + statement_in(statements, 2)] += static_cast<uint32_t>(amount);
+    sums[std::size_t{rows[2]} + statement_in(statements, 3)] += static_cast<uint32_t>(amount);
   }
   block_sums.reach = reach;
   return block_sums;
