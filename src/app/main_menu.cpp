@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/exit.h"
+#include "journal/transaction_screen.h"
 #include "lists/list_screen.h"
 #include "years/years.h"
 
@@ -38,8 +39,8 @@ struct MenuCommand {
 };
 
 constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
-    {menu::kEnterTransaction, "Enter Transaction", not_built_yet},
-    {menu::kCorrectTransaction, "Correct Transaction", not_built_yet},
+    {menu::kEnterTransaction, "Enter Transaction", enter_transactions},
+    {menu::kCorrectTransaction, "Correct Transaction", correct_transactions},
     {menu::kRepeatTransactions, "Repeat Prior Transactions", not_built_yet},
     {menu::kDeleteRestore, "Delete/Restore Transaction", not_built_yet},
     {menu::kPrintChecks, "Print Checks", not_built_yet},

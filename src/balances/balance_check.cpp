@@ -15,28 +15,33 @@ namespace {
 
 constexpr std::size_t kPassBlockBytes = kPassBlockRecords * kJournalRecordSize;
 
-void wait_after_breach(App& app) {
+// Without `stay`, any key but F10, F5 and F4 leaves the main menu pending;
+// with it, only those keys leave a command.
+void wait_after_breach(App& app, bool stay) {
   Screen& screen = app.screen;
+  const uint8_t before = app.commands.pending;
   uint8_t got = read_key(screen);
   screen.last_key = got;
+  bool global = false;
   if (got == key::kExtended) {
     app.commands.pending = pending::kNone;
     read_scan_code(app);
+    global = app.commands.pending != pending::kNone;
   }
-  if (got != key::kExtended || app.commands.pending == pending::kNone) {
-    app.commands.pending = pending::kMainMenu;
-  }
+  if (global) return;
+  app.commands.pending = stay ? before : pending::kMainMenu;
 }
 
-}  // namespace
-
-void compute_bank_balances(App& app) {
+// True when a breach was shown.
+bool run_balance_pass(App& app, bool stay) {
   File& journal = app.years.files.journal;
-  const BreachHandler show_breach = [&app](const BalanceBreach& breach) {
+  bool breached = false;
+  const BreachHandler show_breach = [&app, &breached, stay](const BalanceBreach& breach) {
+    breached = true;
     use_attribute(app.screen, Attribute::name_line);
     put_text(app.screen, breach_message(breach, app.settings.currency), kBreachRow, kBreachCol);
     use_attribute(app.screen, Attribute::normal);
-    wait_after_breach(app);
+    wait_after_breach(app, stay);
   };
   BankBalances balances;
   // Block by block, and never past the last number a transaction can have,
@@ -52,6 +57,17 @@ void compute_bank_balances(App& app) {
   }
   finish_cleared_sums(balances);
   app.balances.banks = balances;
+  return breached;
+}
+
+}  // namespace
+
+void compute_bank_balances(App& app) {
+  run_balance_pass(app, false);
+}
+
+bool compute_bank_balances_while_editing(App& app) {
+  return run_balance_pass(app, true);
 }
 
 }  // namespace morvane

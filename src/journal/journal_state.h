@@ -30,8 +30,19 @@ struct CurrentTransaction {
   uint8_t bank_effect(int bank) const { return bank_effects[bank - 1]; }
 };
 
+// The entry and correction screen: what it records the transaction as.
+struct EntryState {
+  uint16_t number = 0;  // the transaction number it is recorded under
+  char kind = 0;        // 'R', 'D', 'T', or 0 before the bank selection decided it
+  bool insert_mode = false;
+  // The property value (250 + first record) of the chain a corrected
+  // transaction was read with, 0 when it had none.
+  uint16_t chain_head = 0;
+};
+
 struct JournalState {
   CurrentTransaction current;
+  EntryState entry;
   // Kept for the whole run, across changes of year: prefill and F3.
   uint8_t last_month = 0;
   uint8_t last_day = 0;

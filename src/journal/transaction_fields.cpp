@@ -65,10 +65,8 @@ uint8_t check_number_key_filter(App& app) {
   return key::kEnter;
 }
 
-uint8_t text_key_filter(App& app, TextTarget target) {
+void copy_text_field(App& app, TextTarget target) {
   Screen& screen = app.screen;
-  uint8_t got = read_field_key(screen);
-  if (!is_enter_key(got)) return got;
   const TextField& field = screen.field;
   const std::string cells = text_at(screen, field.row, field.first, field.last - field.first + 1);
   // The text ends at the first empty (code 0) cell.
@@ -85,20 +83,38 @@ uint8_t text_key_filter(App& app, TextTarget target) {
     current.comment = text.substr(0, kCommentLength);
     current.comment_marked = marked;
   }
+}
+
+uint8_t text_key_filter(App& app, TextTarget target) {
+  uint8_t got = read_field_key(app.screen);
+  if (is_enter_key(got)) copy_text_field(app, target);
   return got;
+}
+
+uint8_t list_number_key_filter(App& app, bool star_allowed) {
+  while (true) {
+    uint8_t got = read_field_key(app.screen);
+    if (passes_to_editor(got) || is_enter_key(got) || got == ' ' || is_digit_key(got)) return got;
+    if (got == '*' && star_allowed) return got;
+  }
 }
 
 bool offer_todays_date(App& app) {
   Screen& screen = app.screen;
-  app.journal.today = app.clock.today();
-  show_message(screen, kDateMessageRow,
-               todays_date_line(app.journal.today, app.settings.month_first));
+  JournalState& journal = app.journal;
+  journal.today = app.clock.today();
+  show_message(screen, kDateMessageRow, todays_date_line(journal.today, app.settings.month_first));
   uint8_t got = read_key(screen);
   screen.last_key = got;
   if (got == key::kExtended && read_scan_code(app) == key::kF7) {
-    JournalRecord& record = app.journal.current.record;
-    record.month = static_cast<uint8_t>(app.journal.today.month);
-    record.day = static_cast<uint8_t>(app.journal.today.day);
+    // Today may be a date the active year does not have (29 February).
+    if (days_in_month(journal.today.month, app.years.files.leap_year) < journal.today.day) {
+      show_message(screen, kDateMessageRow, kInvalidDateMessage);
+      return false;
+    }
+    JournalRecord& record = journal.current.record;
+    record.month = journal.last_month = static_cast<uint8_t>(journal.today.month);
+    record.day = journal.last_day = static_cast<uint8_t>(journal.today.day);
     clear_row_inner(screen, kDateMessageRow);
     return true;
   }

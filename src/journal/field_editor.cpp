@@ -1,0 +1,364 @@
+#include "journal/field_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/app.h"
+#include "app/main_menu.h"
+#include "balances/balance_check.h"
+#include "journal/entry_rules.h"
+#include "journal/money.h"
+#include "journal/money_fields.h"
+#include "journal/storage.h"
+#include "journal/transaction_fields.h"
+#include "journal/transaction_names.h"
+#include "journal/transaction_screen.h"
+#include "lists/list_file.h"
+#include "lists/list_screen.h"
+#include "screen/field_edit.h"
+#include "screen/screen.h"
+
+namespace morvane {
+namespace {
+
+constexpr int kHintRow = 19;
+constexpr int kHintWidth = 37;
+// The quick balances stand over the top border of the bank frame.
+constexpr int kBorderRow = 1;
+constexpr std::array<int, 3> kBalanceColumns = {6, 32, 59};
+constexpr int kBalanceWidth = 14;
+
+// Where a list-number field's name is shown.
+int name_column(int field) {
+  return field == entry_field::kAccount ? 15 : 19;
+}
+
+ListKind list_of_field(int field) {
+  switch (field) {
+    case entry_field::kPayorPayee:
+      return kPayorPayeeList;
+    case entry_field::kProperty:
+      return kPropertyList;
+    default:
+      return kAccountList;
+  }
+}
+
+uint8_t pick_code_of_field(int field) {
+  switch (field) {
+    case entry_field::kPayorPayee:
+      return pick::kTransactionPayorPayee;
+    case entry_field::kProperty:
+      return pick::kTransactionProperty;
+    default:
+      return pick::kTransactionAccount;
+  }
+}
+
+std::string search_title(const App& app, int field) {
+  std::string title = correcting(app) ? "CORRECT TRANSACTION" : "ENTER TRANSACTION";
+  switch (field) {
+    case entry_field::kPayorPayee:
+      return title + " (PAYOR/EE SEARCH)";
+    case entry_field::kProperty:
+      return title + " (PROPERTY SEARCH)";
+    default:
+      return title + " (ACCOUNT SEARCH)";
+  }
+}
+
+TextTarget text_target(int field) {
+  return field == entry_field::kSpecialName ? TextTarget::special_name : TextTarget::comment;
+}
+
+std::string field_cells(const Screen& screen) {
+  const TextField& field = screen.field;
+  return text_at(screen, field.row, field.first, field.last - field.first + 1);
+}
+
+void put_reverse(Screen& screen, std::string_view text, int row, int col, int count) {
+  const uint8_t saved = screen.current_attribute;
+  screen.current_attribute = kReverseAttribute;
+  std::string cells(text.substr(0, static_cast<std::size_t>(count)));
+  cells.resize(static_cast<std::size_t>(count), '\0');
+  put_text(screen, cells, row, col);
+  screen.current_attribute = saved;
+}
+
+void restore_border(Screen& screen) {
+  const uint8_t saved = screen.current_attribute;
+  screen.current_attribute = kPlainAttribute;
+  for (int col : kBalanceColumns) {
+    fill_cells(screen, kBorderRow, col, col + kBalanceWidth, glyph::kDoubleHorizontal);
+  }
+  screen.current_attribute = saved;
+}
+
+// The field's place, its end column after the text it shows, the hints.
+void set_up_field(App& app, int n) {
+  Screen& screen = app.screen;
+  const FieldPlace place = entry_field_place(n);
+  set_field(screen, place.row, place.first, place.last);
+  if (n == entry_field::kAmount) app.journal.entry.insert_mode = false;
+  fill_cells(screen, kHintRow, 0, kHintWidth, ' ');
+  if (n == entry_field::kPayorPayee) put_text(screen, "'*' = Special Payor/Payee", kHintRow, 0);
+  if (n == entry_field::kProperty) {
+    put_text(screen, "'*' = Allocated to Several Properties", kHintRow, 0);
+  }
+  show_transaction_fields(app, n);
+  const std::string cells = field_cells(screen);
+  const auto shown = std::find_if(cells.begin(), cells.end(),
+                                  [](char ch) { return static_cast<uint8_t>(ch) < 32; }) -
+                     cells.begin();
+  TextField& field = screen.field;
+  field.cursor = field.first;
+  field.end = static_cast<uint8_t>(std::min<long>(field.first + shown, field.last));
+}
+
+uint8_t filtered_key(App& app, int n) {
+  switch (n) {
+    case entry_field::kFirstDate:
+    case entry_field::kSecondDate:
+      return date_key_filter(app, n);
+    case entry_field::kAmount:
+      return amount_key_filter(app);
+    case entry_field::kCheckNumber:
+      return check_number_key_filter(app);
+    case entry_field::kSpecialName:
+    case entry_field::kComment:
+      return text_key_filter(app, text_target(n));
+    default:
+      return list_number_key_filter(app, n != entry_field::kAccount);
+  }
+}
+
+// What the editor does next with the field it is in.
+enum class Next { stay, set_up_again, go };
+struct Step {
+  Next next = Next::stay;
+  int field = 0;
+};
+Step stay() {
+  return {Next::stay, 0};
+}
+Step set_up_again(int n) {
+  return {Next::set_up_again, n};
+}
+Step go_to(int n) {
+  return {Next::go, n};
+}
+
+Step enter_on_field(App& app, int n) {
+  Screen& screen = app.screen;
+  CurrentTransaction& current = app.journal.current;
+  const EntryState& entry = app.journal.entry;
+  screen.field.cursor = screen.field.first;
+  if (is_list_number_field(n)) {
+    const ListFieldInput input = list_field_input(text_at(screen, screen.field.row,
+                                                          screen.field.first, 3));
+    const ListFieldCheck check = check_list_field(n, input, app.lists, current, entry.kind);
+    if (!check.accepted) {
+      if (!check.message.empty()) show_message(screen, kEntryMessageRow, check.message);
+      return stay();
+    }
+    store_list_field(n, check.value, current, app.lists);
+  }
+  if (n == entry_field::kAmount) app.journal.entry.insert_mode = true;
+  if (n == entry_field::kSpecialName && !current.special_marked) return stay();
+  return go_to(next_entry_field(n, entry.kind, current.record.payor_payee));
+}
+
+Step printable_key(App& app, int n, uint8_t got) {
+  Screen& screen = app.screen;
+  CurrentTransaction& current = app.journal.current;
+  Typing typing = Typing::by_mode;
+  if (got == '*' && n == entry_field::kPayorPayee) {
+    current.record.payor_payee = kSpecialPayorPayee;
+    return go_to(entry_field::kSpecialName);
+  }
+  if (got == '*' && n == entry_field::kProperty) {
+    if (!choose_allocation(current, app.journal.entry.chain_head,
+                           app.years.files.next_breakdown)) {
+      show_message(screen, kEntryMessageRow, kBreakdownFullMessage);
+      return stay();
+    }
+    return set_up_again(n);
+  }
+  if (n == entry_field::kAmount) {
+    const TextField& field = screen.field;
+    if (got == ' ') {
+      field_delete(screen);
+      return stay();
+    }
+    if (got == '-' && field.cursor == field.first) {
+      if (text_at(screen, field.row, field.first, 1) != "-") field_insert(screen, '-');
+      return stay();
+    }
+  } else if (!is_text_field(n)) {
+    typing = Typing::overwrite;
+  }
+  edit_field(screen, FieldKey::typed(got), app.journal.entry.insert_mode, typing);
+  return stay();
+}
+
+// Up and down in a list-number field: the entry before or after, shown
+// with its name; the field takes it on Enter.
+void browse_list(App& app, int n, bool down) {
+  Screen& screen = app.screen;
+  const TextField& field = screen.field;
+  const ListKind kind = list_of_field(n);
+  const ListFieldInput shown = list_field_input(text_at(screen, field.row, field.first, 3));
+  const int item = browse_list_entry(app.lists.of(kind), shown, down);
+  const std::string number = item == 0 ? std::string() : std::to_string(item);
+  put_reverse(screen, number, field.row, field.first, 3);
+  const std::string name = list_entry_name(app.lists, kind, item);
+  put_reverse(screen, name, field.row, name_column(n), 40);
+  screen.field.cursor = field.first;
+  screen.field.end = static_cast<uint8_t>(field.first + number.size());
+  if (name.empty()) show_message(screen, kEntryMessageRow, no_entry_message(n));
+}
+
+Step quick_balances(App& app, int n) {
+  Screen& screen = app.screen;
+  if (is_text_field(n)) copy_text_field(app, text_target(n));
+  if (compute_bank_balances_while_editing(app)) {
+    if (app.commands.pending != pending::kNone) return stay();
+    // The breach message stood over the form.
+    redraw_transaction_screen(app);
+    return set_up_again(n);
+  }
+  const uint8_t saved = screen.current_attribute;
+  screen.current_attribute = kPlainAttribute;
+  for (int bank = 1; bank <= 3; ++bank) {
+    std::string text(1, static_cast<char>(app.settings.currency));
+    text += format_amount(app.balances.banks.balance(bank));
+    put_text(screen, text, kBorderRow, kBalanceColumns[static_cast<std::size_t>(bank - 1)]);
+  }
+  screen.current_attribute = saved;
+  return stay();
+}
+
+Step todays_date(App& app, int n) {
+  // The text typed so far is kept, as Esc keeps it.
+  if (is_text_field(n)) copy_text_field(app, text_target(n));
+  if (offer_todays_date(app)) return go_to(entry_field::kAmount);
+  return stay();
+}
+
+Step function_key(App& app, int n) {
+  Screen& screen = app.screen;
+  CurrentTransaction& current = app.journal.current;
+  screen.last_key = read_key(screen);
+  map_global_key(app);
+  if (app.commands.pending != pending::kNone) return stay();
+  const uint8_t scan = screen.last_key;
+  if (scan == alt_letter_scan_code('A')) return quick_balances(app, n);
+  switch (scan) {
+    case key::kF1:
+      if (!is_list_number_field(n)) break;
+      if (n == entry_field::kProperty && current.record.allocated()) break;
+      open_picker(app, search_title(app, n), list_of_field(n), pick_code_of_field(n));
+      break;
+    case key::kF3:
+      if (n == entry_field::kAmount) repeat_dollar_entry(app);
+      break;
+    case key::kF6:
+      erase_field_value(current, n, app.settings.month_first);
+      field_clear(screen, kReverseAttribute);
+      return set_up_again(n);
+    case key::kF7:
+      return todays_date(app, n);
+    case key::kF9:
+      if (!correcting(app)) break;
+      app.commands.running = menu::kDeleteRestore;
+      app.commands.pending = pending::kDeleteRestore;
+      break;
+    case key::kUp:
+    case key::kDown:
+      if (is_list_number_field(n)) browse_list(app, n, scan == key::kDown);
+      break;
+    default:
+      edit_field(screen, FieldKey::scan(scan), app.journal.entry.insert_mode);
+      break;
+  }
+  return stay();
+}
+
+Step esc_on_field(App& app, int n) {
+  if (is_text_field(n)) copy_text_field(app, text_target(n));
+  return go_to(previous_entry_field(n, app.journal.entry.kind));
+}
+
+// One key in field n.
+Step field_key(App& app, int n) {
+  Screen& screen = app.screen;
+  show_field_cursor(screen);
+  const uint8_t got = filtered_key(app, n);
+  clear_row_inner(screen, kEntryMessageRow);
+  restore_border(screen);
+  if (got == key::kEsc) return esc_on_field(app, n);
+  if (is_enter_key(got)) return enter_on_field(app, n);
+  if (got == key::kExtended) return function_key(app, n);
+  return printable_key(app, n, got);
+}
+
+// Edits field n until the editor moves to another field (returned) or a
+// command is pending.
+int edit_one_field(App& app, int n) {
+  set_up_field(app, n);
+  while (app.commands.pending == pending::kNone) {
+    const Step step = field_key(app, n);
+    if (step.next == Next::go) return step.field;
+    if (step.next == Next::set_up_again) set_up_field(app, n);
+  }
+  return n;
+}
+
+}  // namespace
+
+void record_transaction(App& app) {
+  JournalState& journal = app.journal;
+  const DataFileSet& files = app.years.files;
+  prepare_for_recording(journal.current, journal.entry.kind, files.next_special,
+                        files.next_comment);
+  pack_bank_effects(journal.current);
+  if (write_transaction(app, journal.entry.number)) {
+    app.commands.pending = pending::kRecorded;
+  } else if (app.commands.pending == pending::kNone) {
+    app.commands.pending = pending::kMainMenu;
+  }
+}
+
+void edit_transaction_fields(App& app, int field) {
+  CommandState& commands = app.commands;
+  int n = field;
+  while (true) {
+    // The picker and the allocation screen used the rows: the form comes back.
+    if (commands.pending == pending::kPickDone) {
+      commands.pending = pending::kNone;
+      redraw_transaction_screen(app);
+    } else if (commands.pending == pending::kAllocationDone) {
+      commands.pending = pending::kNone;
+      redraw_transaction_screen(app);
+      n = entry_field::kAccount;
+    }
+    if (commands.pending == pending::kRecorded) {
+      commands.pending = pending::kNone;
+      return;
+    }
+    if (commands.pending != pending::kNone) return;
+    if (n == entry_field::kRecord) {
+      record_transaction(app);
+      continue;
+    }
+    if (n == entry_field::kBankSelection) {
+      choose_bank_effects(app);
+      n = entry_field::kFirstDate;
+      continue;
+    }
+    n = edit_one_field(app, n);
+  }
+}
+
+}  // namespace morvane
