@@ -73,9 +73,10 @@ void enter_bank_name(App& app, int bank) {
       static_cast<uint8_t>(std::min(first + shown_length(payors, bank), first + kBankNameSize - 1));
   edit_name_field(app);
   for (int each = 1; each <= kBankCount; ++each) {
-    const std::string cells =
-        text_at(screen, kBankNameRow, bank_name_column(each), kBankNameSize);
-    std::copy(cells.begin(), cells.end(), payors.begin() + bank_name_offset(each));
+    const std::string cells = text_at(screen, kBankNameRow, bank_name_column(each), kBankNameSize);
+    // Cells never typed into hold NULs; the names are stored space padded.
+    std::transform(cells.begin(), cells.end(), payors.begin() + bank_name_offset(each),
+                   [](char ch) { return static_cast<uint8_t>(ch) < 32 ? uint8_t{' '} : ch; });
   }
   // The payor/payee list, whichever list a picker left current.
   save_list(app, kPayorPayeeList);

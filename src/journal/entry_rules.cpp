@@ -263,7 +263,8 @@ EntryFieldTexts entry_field_texts(const CurrentTransaction& transaction, const E
   if (current_field == entry_field::kAmount) {
     texts.amount = amount_edit_text(record.amount);
   } else {
-    texts.amount = record.amount == 0 ? std::string(kAmountWidth, ' ') : format_amount(record.amount);
+    texts.amount =
+        record.amount == 0 ? std::string(kAmountWidth, ' ') : format_amount(record.amount);
   }
   texts.check_number = number_text(record.check_number);
   texts.comment = transaction.comment;
@@ -284,8 +285,7 @@ void empty_unmarked_texts(CurrentTransaction& transaction) {
   if (!transaction.comment_marked) transaction.comment.clear();
 }
 
-void make_blank_transaction(CurrentTransaction& transaction, uint8_t last_month,
-                            uint8_t last_day) {
+void make_blank_transaction(CurrentTransaction& transaction, uint8_t last_month, uint8_t last_day) {
   transaction.record = JournalRecord{};
   transaction.record.month = last_month;
   transaction.record.day = last_day;

@@ -155,8 +155,8 @@ Step enter_on_field(App& app, int n) {
   const EntryState& entry = app.journal.entry;
   screen.field.cursor = screen.field.first;
   if (is_list_number_field(n)) {
-    const ListFieldInput input = list_field_input(text_at(screen, screen.field.row,
-                                                          screen.field.first, 3));
+    const ListFieldInput input =
+        list_field_input(text_at(screen, screen.field.row, screen.field.first, 3));
     const ListFieldCheck check = check_list_field(n, input, app.lists, current, entry.kind);
     if (!check.accepted) {
       if (!check.message.empty()) show_message(screen, kEntryMessageRow, check.message);
@@ -178,8 +178,7 @@ Step printable_key(App& app, int n, uint8_t got) {
     return go_to(entry_field::kSpecialName);
   }
   if (got == '*' && n == entry_field::kProperty) {
-    if (!choose_allocation(current, app.journal.entry.chain_head,
-                           app.years.files.next_breakdown)) {
+    if (!choose_allocation(current, app.journal.entry.chain_head, app.years.files.next_breakdown)) {
       show_message(screen, kEntryMessageRow, kBreakdownFullMessage);
       return stay();
     }

@@ -8,7 +8,9 @@
 #include "balances/bank_names.h"
 #include "journal/entry_rules.h"
 #include "journal/field_editor.h"
+#include "journal/listing_block.h"
 #include "journal/storage.h"
+#include "journal/transaction_listing.h"
 #include "screen/screen.h"
 
 namespace morvane {
@@ -46,6 +48,7 @@ constexpr std::array<InputCells, 12> kInputCells = {{
     {15, 9, 70},
 }};
 constexpr std::array<int, 3> kListRows = {9, 11, 13};
+constexpr uint32_t kIntroductionBlocks = 3;
 
 std::size_t bank_index(int bank) {
   return static_cast<std::size_t>(bank - 1);
@@ -104,8 +107,9 @@ void show_bank_selection_help(Screen& screen) {
            std::string(glyph::kUp) + " = Rotate up to Select Bank Action      " + glyph::kLeft +
                " = Rotate Left to Select Bank Account ",
            22, 0);
-  put_text(screen, "'Enter' or 'Return' = Advance a Field & Enter          F10 = Return to Main Menu",
-           23, 0);
+  put_text(screen,
+           "'Enter' or 'Return' = Advance a Field & Enter          F10 = Return to Main Menu", 23,
+           0);
 }
 
 void blank_list_rows(Screen& screen) {
@@ -261,8 +265,9 @@ void show_editor_help(App& app) {
            "F3 = Repeat Dollar Entry                                        ESC = Up a Field", 22,
            0);
   if (correcting(app)) put_text(screen, "F9 = To Delete/Restore", 20, 26);
-  put_text(screen, "'Enter' or 'Return' = Advance a Field & Enter          F10 = Return to Main Menu",
-           23, 0);
+  put_text(screen,
+           "'Enter' or 'Return' = Advance a Field & Enter          F10 = Return to Main Menu", 23,
+           0);
 }
 
 void redraw_transaction_screen(App& app) {
@@ -277,9 +282,20 @@ void show_entry_introduction(App& app) {
   Screen& screen = app.screen;
   clear_rows(screen, 1, 23);
   show_title(screen, "ENTER TRANSACTION");
-  put_text(screen,
-           "   Press 'ENTER' To Go To First Empty Record Or 'F10' To Return To Main Menu", 23, 0);
-  if (read_key(screen) == key::kExtended) {
+  put_text(screen, "Receipts", 1, 53);
+  put_text(screen, "Disbursements", 1, 67);
+  put_text(screen, kDottedLine, 2, 0);
+  // The last three transactions, oldest first.
+  const uint32_t last = app.years.files.next_journal - 1;
+  screen.current_row = 3;
+  for (uint32_t n = last > kIntroductionBlocks ? last - kIntroductionBlocks + 1 : 1; n <= last;
+       ++n) {
+    if (read_transaction(app, n)) list_transaction_block(app, n, ListingMode::screen);
+  }
+  put_text(screen, "   Press 'ENTER' To Go To First Empty Record Or 'F10' To Return To Main Menu",
+           23, 0);
+  screen.last_key = read_key(screen);
+  if (screen.last_key == key::kExtended) {
     screen.last_key = read_key(screen);
     map_global_key(app);
   }
