@@ -34,9 +34,7 @@ void edit_name_field(App& app) {
     if (got == key::kEnter || got == key::kEnterOnBlank) return;
     if (got == key::kEsc) continue;
     if (got == key::kExtended) {
-      screen.last_key = read_key(screen);
-      map_global_key(app);
-      edit_field(screen, FieldKey::scan(screen.last_key), insert_mode);
+      edit_field(screen, FieldKey::scan(read_scan_code(app)), insert_mode);
       continue;
     }
     edit_field(screen, FieldKey::typed(got), insert_mode);

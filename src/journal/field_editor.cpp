@@ -248,10 +248,8 @@ Step todays_date(App& app, int n) {
 Step function_key(App& app, int n) {
   Screen& screen = app.screen;
   CurrentTransaction& current = app.journal.current;
-  screen.last_key = read_key(screen);
-  map_global_key(app);
+  const uint8_t scan = read_scan_code(app);
   if (app.commands.pending != pending::kNone) return stay();
-  const uint8_t scan = screen.last_key;
   if (scan == alt_letter_scan_code('A')) return quick_balances(app, n);
   switch (scan) {
     case key::kF1:

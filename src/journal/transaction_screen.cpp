@@ -71,19 +71,8 @@ void put_in_cells(Screen& screen, std::string_view text, int row, int col, int c
 void draw_frame_rows(Screen& screen) {
   const uint8_t saved = screen.current_attribute;
   screen.current_attribute = kPlainAttribute;
-  fill_cells(screen, 1, 1, 79, glyph::kDoubleHorizontal);
-  fill_cells(screen, 6, 1, 79, glyph::kDoubleHorizontal);
-  for (int row = 2; row <= 5; ++row) {
-    for (int col : {0, 26, 53, 79}) put_char(screen, glyph::kDoubleVertical, row, col);
-  }
-  put_char(screen, glyph::kDoubleTopLeft, 1, 0);
-  put_char(screen, glyph::kDoubleTopRight, 1, 79);
-  put_char(screen, glyph::kDoubleBottomLeft, 6, 0);
-  put_char(screen, glyph::kDoubleBottomRight, 6, 79);
-  for (int col : {26, 53}) {
-    put_char(screen, glyph::kDoubleDownTee, 1, col);
-    put_char(screen, glyph::kDoubleUpTee, 6, col);
-  }
+  draw_box(screen, 1, 0, 6, 79, LineStyle::double_line);
+  for (int col : {26, 53}) draw_box_column(screen, col, 1, 6, LineStyle::double_line);
   for (int bank = 1; bank <= 3; ++bank) {
     const std::size_t at = bank_index(bank);
     put_text(screen, "Receipt", 3, kBankCodeColumns[at]);
@@ -147,8 +136,7 @@ void change_bank_code(App& app, int bank, int step) {
 // One extended key of the bank selection; false when it ends the selection.
 bool bank_selection_key(App& app, int& bank) {
   Screen& screen = app.screen;
-  screen.last_key = read_key(screen);
-  map_global_key(app);
+  read_scan_code(app);
   if (app.commands.pending != pending::kNone) return false;
   switch (screen.last_key) {
     case key::kRight:
@@ -295,10 +283,7 @@ void show_entry_introduction(App& app) {
   put_text(screen, "   Press 'ENTER' To Go To First Empty Record Or 'F10' To Return To Main Menu",
            23, 0);
   screen.last_key = read_key(screen);
-  if (screen.last_key == key::kExtended) {
-    screen.last_key = read_key(screen);
-    map_global_key(app);
-  }
+  if (screen.last_key == key::kExtended) read_scan_code(app);
 }
 
 void choose_transaction_to_correct(App& app) {
