@@ -251,6 +251,68 @@ keys Escape
 wait_for "MAIN MENU"
 quit_from_menu
 
+# Enter Transaction: a receipt from a special payor/payee with a comment,
+# recorded into the journal, special payor/payee and comment files and
+# listed again after a restart.
+start_program
+keys n
+wait_for "ACCOUNT LIST"
+keys F8
+wait_for "F6 = Erase Current Field"
+typed "rent"
+keys Enter
+sleep 0.2
+typed "r"
+keys Enter
+sleep 0.2
+keys Escape
+sleep 0.2
+keys Escape
+wait_for "MAIN MENU"
+keys a
+wait_for "Press 'ENTER' To Go To First Empty Record"
+keys Enter
+wait_for "F8 = Initialize Bank Name"
+keys Up Enter
+wait_for "ALT/A = Quick Bank Balances"
+for field in 3 15 125.5; do
+  typed "$field"
+  keys Enter
+done
+keys Enter
+typed "*jones co"
+keys Enter
+typed "1"
+keys Enter
+typed "1"
+keys Enter
+wait_for "RENT"
+typed "first rent"
+keys Enter
+wait_for "Transaction 2"
+keys F10
+wait_for "MAIN MENU"
+quit_from_menu
+journal="$work/C/MVN${year}J"
+[[ $(stat -c %s "$journal") -eq 24 ]] || fail "journal is $(stat -c %s "$journal") bytes, not 24"
+record=$(od -An -tu1 -N24 "$journal" | xargs)
+[[ $record == "244 0 0 0 6 49 0 0 1 0 3 15 251 1 0 0 0 0 0 0 2 0 2 0" ]] ||
+  fail "journal record 1 is '$record'"
+special=$(dd if="$work/C/MVN${year}S" bs=1 skip=40 count=40 2>/dev/null)
+[[ $special == "JONES CO$(printf '%32s' '')" ]] || fail "special record 2 is '$special'"
+comment=$(dd if="$work/C/MVN${year}C" bs=1 skip=70 count=70 2>/dev/null)
+[[ $comment == "FIRST RENT$(printf '%60s' '')" ]] || fail "comment record 2 is '$comment'"
+
+start_program
+keys a
+wait_for "Press 'ENTER' To Go To First Empty Record"
+screen_text | grep -qF "Payor/Payee: (SPC) JONES CO" || fail "the special payor/payee not listed"
+screen_text | grep -qF "Comment: FIRST RENT" || fail "the comment not listed"
+screen_text | grep -qF "Receive in Bank 1" || fail "the receipt not listed"
+keys F10
+wait_for "MAIN MENU"
+quit_from_menu
+
 # The terminal goes away without a hang-up signal (the window closed under a
 # program in a session of its own): the program ends with status 1 instead of
 # waiting on a terminal that will never send anything again.
