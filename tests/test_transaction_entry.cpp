@@ -513,6 +513,20 @@ TEST(EnterTransaction, IntroductionShowsTheLastThree) {
   EXPECT_EQ(on.shown(7, 76, 4), "5");
 }
 
+TEST(EnterTransaction, F9OpensDeleteRestoreOnlyWhenCorrecting) {
+  World entering;
+  entering.run(std::string(kAsReceipt) + "{F9}");
+  EXPECT_EQ(entering.h.app.commands.pending, pending::kNone);
+  EXPECT_TRUE(cursor_at(entering, 7, 10));
+  World correcting;
+  correcting.run(kAsReceipt);
+  correcting.h.app.commands.running = menu::kCorrectTransaction;
+  correcting.h.console.type("{F9}");
+  correcting.h.run_step([](App& app) { edit_transaction_fields(app, entry_field::kFirstDate); });
+  EXPECT_EQ(correcting.h.app.commands.pending, pending::kDeleteRestore);
+  EXPECT_EQ(correcting.h.app.commands.running, menu::kDeleteRestore);
+}
+
 TEST(EntryRules, Fields) {
   using namespace entry_field;
   EXPECT_EQ(next_entry_field(kCheckNumber, kTransferKind, 0), kComment);

@@ -40,7 +40,7 @@ struct MenuCommand {
 
 constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
     {menu::kEnterTransaction, "Enter Transaction", enter_transactions},
-    {menu::kCorrectTransaction, "Correct Transaction", correct_transactions},
+    {menu::kCorrectTransaction, "Correct Transaction", not_built_yet},
     {menu::kRepeatTransactions, "Repeat Prior Transactions", not_built_yet},
     {menu::kDeleteRestore, "Delete/Restore Transaction", not_built_yet},
     {menu::kPrintChecks, "Print Checks", not_built_yet},

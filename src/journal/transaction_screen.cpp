@@ -286,10 +286,6 @@ void show_entry_introduction(App& app) {
   if (screen.last_key == key::kExtended) read_scan_code(app);
 }
 
-void choose_transaction_to_correct(App& app) {
-  app.commands.pending = pending::kMainMenu;
-}
-
 void begin_new_transaction(App& app) {
   Screen& screen = app.screen;
   JournalState& journal = app.journal;
@@ -331,20 +327,6 @@ void enter_transactions(App& app) {
     choose_bank_effects(app);
     if (app.commands.pending != pending::kNone) return;
     edit_transaction_fields(app, entry_field::kFirstDate);
-  }
-}
-
-void correct_transactions(App& app) {
-  while (true) {
-    if (app.commands.pending == pending::kCorrectTransaction) {
-      app.commands.pending = pending::kNone;
-    }
-    choose_transaction_to_correct(app);
-    if (app.commands.pending != pending::kNone) return;
-    choose_bank_effects(app);
-    if (app.commands.pending != pending::kNone) return;
-    edit_transaction_fields(app, entry_field::kFirstDate);
-    if (app.commands.pending != pending::kNone) return;
   }
 }
 

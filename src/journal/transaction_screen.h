@@ -1,20 +1,19 @@
 // The transaction entry and correction screen: the introduction, a new
-// blank transaction or the correction lookup, the bank selection, and the
-// form the field editor works on.
+// blank transaction, the bank selection, and the form the field editor
+// works on. Correction mode (the running command Correct Transaction)
+// changes titles, help and F9.
 #pragma once
 
 namespace morvane {
 
 struct App;
 
-// Main menu rows A and B.
+// Main menu row A.
 void enter_transactions(App& app);
-void correct_transactions(App& app);
 
 // The steps the two commands are made of.
 void show_entry_introduction(App& app);
 void begin_new_transaction(App& app);
-void choose_transaction_to_correct(App& app);
 void choose_bank_effects(App& app);
 
 // True while the running command is Correct Transaction.
