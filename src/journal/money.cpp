@@ -23,13 +23,13 @@ std::string plain_digits(int32_t cents) {
 
 }  // namespace
 
-std::string format_amount(int32_t cents) {
+std::string format_total(int64_t cents) {
   if (cents == 0) return "         0.00";
   // Filled from the right: two decimals, the point, then digits in groups of three.
-  std::array<char, 20> text;
+  std::array<char, 32> text;
   text.fill(' ');
   std::size_t at = text.size();
-  uint64_t rest = magnitude(cents);
+  uint64_t rest = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
   int placed = 0;
   while (placed < 3 || rest > 0) {
     if (placed == 2) {
@@ -45,6 +45,10 @@ std::string format_amount(int32_t cents) {
   const std::size_t length = text.size() - at;
   if (length > static_cast<std::size_t>(kAmountWidth)) return std::string(kAmountWidth, '*');
   return std::string(text.end() - kAmountWidth, text.end());
+}
+
+std::string format_amount(int32_t cents) {
+  return format_total(cents);
 }
 
 std::string amount_edit_text(int32_t cents) {

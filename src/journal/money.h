@@ -22,6 +22,9 @@ inline constexpr int kAmountParsedCells = 14;
 // The few amounts that need more room (-10,000,000.00 and below, which only
 // a damaged file or an unchecked balance gives) show as 13 asterisks.
 std::string format_amount(int32_t cents);
+// The same for a 64-bit total: a figure that needs more than 13 characters
+// shows as 13 asterisks.
+std::string format_total(int64_t cents);
 // The digits as typed while the field is edited: 3.45, 0.05, -0.50; "" for 0.
 std::string amount_edit_text(int32_t cents);
 

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "balances/interest.h"
+#include "journal/money.h"
+#include "test_journal_fixture.h"
+
+namespace morvane {
+namespace {
+
+using testing::journal_bytes;
+using testing::journal_record;
+
+JournalRecord on(JournalRecord record, int month, int day, uint16_t property) {
+  record.month = static_cast<uint8_t>(month);
+  record.day = static_cast<uint8_t>(day);
+  record.property = property;
+  return record;
+}
+
+// A breakdown file image: the filler record, then `records` from number 1.
+BreakdownImage breakdown_of(const std::vector<BreakdownRecord>& records) {
+  std::vector<uint8_t> bytes(kBreakdownRecordSize, ' ');
+  for (const BreakdownRecord& record : records) {
+    auto encoded = encode(record);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  }
+  return BreakdownImage(std::move(bytes));
+}
+
+TEST(InterestDays, DayNumbersFollowTheYear) {
+  struct Case {
+    int month, day;
+    bool leap;
+    int expected;
+  };
+  const Case cases[] = {
+      {1, 1, false, 1},    {2, 28, false, 59},   {3, 1, false, 60},
+      {3, 1, true, 61},    {3, 1, false, 60},   // a leap year asked before changes nothing
+      {2, 29, true, 60},   {2, 31, false, 62},  // the day is not checked against its month
+      {12, 31, true, 366}, {12, 31, false, 365}, {13, 4, false, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(day_number(c.month, c.day, c.leap), c.expected)
+        << c.month << "/" << c.day << (c.leap ? " leap" : "");
+  }
+}
+
+TEST(InterestEntries, SkipDeletedTransfersAndTheTransactionItselfAndSignPayments) {
+  JournalRecord deleted = on(journal_record(5, kReceipt), 1, 2, 7);
+  deleted.flags |= kDeletedBit;
+  const std::vector<uint8_t> journal = journal_bytes({
+      on(journal_record(100, kReceipt), 1, 2, 7),
+      deleted,
+      on(journal_record(40, kDisbursement), 1, 3, 7),
+      on(journal_record(900, kDisbursement, kReceipt), 1, 3, 7),  // transfer
+      on(journal_record(70, kReceipt), 1, 4, 8),                  // number 5, the one allocated
+      on(journal_record(60, kReceipt), 1, 4, 0),                  // no property
+      on(journal_record(-30, kNotUsed, kReceipt), 2, 1, 9),
+  });
+  const std::vector<BalanceEntry> entries = balance_entries(journal, {}, 5, false);
+  EXPECT_EQ(entries, (std::vector<BalanceEntry>{{100, 7, 2}, {-40, 7, 3}, {-30, 9, 32}}));
+}
+
+TEST(InterestEntries, AnAllocationGivesEachPropertyItsLastShareInPropertyOrder) {
+  // Chain 1 -> 2 -> 3 -> 4: property 9 twice (the later record counts), a
+  // zero share, a property number outside the list.
+  const BreakdownImage breakdown = breakdown_of({
+      {2, 9, 0, 11},
+      {3, 4, 0, 22},
+      {4, 9, 0, 33},
+      {5, 6, 0, 0},
+      {0, 251, 0, 44},
+  });
+  const std::vector<uint8_t> journal =
+      journal_bytes({on(journal_record(55, kDisbursement), 3, 1, kAllocationBase + 1)});
+  EXPECT_EQ(balance_entries(journal, breakdown, 0, true),
+            (std::vector<BalanceEntry>{{-22, 4, 61}, {-33, 9, 61}}));
+}
+
+TEST(InterestEntries, ALoopingChainEndsAndAnAbsentRecordIsNoShare) {
+  const BreakdownImage breakdown = breakdown_of({{2, 1, 0, 10}, {1, 2, 0, 20}});
+  const std::vector<uint8_t> journal = journal_bytes({
+      on(journal_record(30, kReceipt), 1, 1, kAllocationBase + 1),
+      on(journal_record(30, kReceipt), 1, 1, kAllocationBase + 40),
+  });
+  EXPECT_EQ(balance_entries(journal, breakdown, 0, false),
+            (std::vector<BalanceEntry>{{10, 1, 1}, {20, 2, 1}}));
+}
+
+TEST(InterestEntries, SortingByDayKeepsEachDaysFileOrder) {
+  std::vector<BalanceEntry> entries = {{1, 1, 30}, {2, 2, 4}, {3, 3, 30}, {4, 4, 4}, {5, 5, 591}};
+  sort_by_day(entries);
+  EXPECT_EQ(entries,
+            (std::vector<BalanceEntry>{{2, 2, 4}, {4, 4, 4}, {1, 1, 30}, {3, 3, 30}, {5, 5, 591}}));
+}
+
+TEST(InterestAverages, ADayIsCountedFromItsOwnEndOfDayBalance) {
+  // Period days 10-19 (ten days).
+  const std::vector<BalanceEntry> sorted = {
+      {1'000, 1, 3},   // before the period: all ten days
+      {500, 2, 10},    // on the beginning date: all ten days
+      {2'000, 2, 15},  // days 15-19: five days
+      {700, 3, 19},    // the last day only
+      {9'999, 1, 20},  // after the ending date: never
+  };
+  const AverageTable average = average_daily_balances(sorted, {10, 19});
+  EXPECT_DOUBLE_EQ(average[1], 1'000);
+  EXPECT_DOUBLE_EQ(average[2], 500 + 2'000 * 5 / 10.0);
+  EXPECT_DOUBLE_EQ(average[3], 70);
+  EXPECT_DOUBLE_EQ(average[0], 1'000 + 1'500 + 70);
+  EXPECT_DOUBLE_EQ(average[4], 0);
+}
+
+TEST(InterestAverages, AOneDayPeriodIsTheBalanceAtTheEndOfThatDay) {
+  const std::vector<BalanceEntry> sorted = {{100, 1, 59}, {-30, 1, 60}, {5, 2, 60}, {7, 2, 61}};
+  const AverageTable average = average_daily_balances(sorted, {60, 60});
+  EXPECT_DOUBLE_EQ(average[1], 70);
+  EXPECT_DOUBLE_EQ(average[2], 5);
+  EXPECT_DOUBLE_EQ(average[0], 75);
+}
+
+AverageTable averages_of(std::initializer_list<std::pair<int, double>> properties) {
+  AverageTable average{};
+  for (auto [p, value] : properties) {
+    average[p] = value;
+    average[0] += value;
+  }
+  return average;
+}
+
+TEST(InterestShares, SettledDownAndUpByOneCentFromTheLowestProperties) {
+  // Thirds of 200: 66.67 + 0.49 truncates to 67 each, one cent too many.
+  Shares down = settle_shares(averages_of({{3, 1}, {5, 1}, {9, 1}}), 200);
+  EXPECT_EQ(down.outcome, ShareOutcome::settled);
+  EXPECT_EQ(down.share[3], 66);
+  EXPECT_EQ(down.share[5], 67);
+  EXPECT_EQ(down.share[9], 67);
+  EXPECT_EQ(down.total, 200);
+  // Thirds of 100: 33.33 + 0.49 gives 33 each, one cent short.
+  Shares up = settle_shares(averages_of({{3, 1}, {5, 1}, {9, 1}}), 100);
+  EXPECT_EQ(up.share[3], 34);
+  EXPECT_EQ(up.share[5], 33);
+  EXPECT_EQ(up.share[9], 33);
+  EXPECT_EQ(up.total, 100);
+  // 0.51 of a cent rounds up, 0.50 does not.
+  Shares rounding = settle_shares(averages_of({{1, 51}, {2, 49}}), 1);
+  EXPECT_EQ(rounding.share[1], 1);
+  EXPECT_EQ(rounding.share[2], 0);
+}
+
+TEST(InterestShares, ZeroSharesNeverTakeACentSoTheTotalMayFallShort) {
+  // Ten tenths of 5 cents: 0.5 + 0.49 gives 0 everywhere.
+  AverageTable average{};
+  for (int p = 1; p <= 10; ++p) average[p] = 1;
+  average[0] = 10;
+  const Shares shares = settle_shares(average, 5);
+  EXPECT_EQ(shares.outcome, ShareOutcome::settled);
+  EXPECT_EQ(shares.total, 0);
+  for (int p = 1; p <= kPropertyCount; ++p) EXPECT_EQ(shares.share[p], 0) << p;
+}
+
+TEST(InterestShares, ANegativeBalanceGivesANegativeShare) {
+  // -500 + 0.49 truncates toward zero to -499; the cent too many then comes
+  // off the lowest property.
+  const Shares shares = settle_shares(averages_of({{1, 300}, {2, -100}}), 1'000);
+  EXPECT_EQ(shares.share[1], 1'499);
+  EXPECT_EQ(shares.share[2], -499);
+  EXPECT_EQ(shares.total, 1'000);
+}
+
+TEST(InterestShares, RefusedWhenTheAllPropertiesAverageIsZeroOrSharesLeaveTheAmountRange) {
+  EXPECT_EQ(settle_shares(AverageTable{}, 500).outcome, ShareOutcome::zero_average);
+  EXPECT_EQ(settle_shares(averages_of({{1, 100}, {2, -100}}), 500).outcome,
+            ShareOutcome::zero_average);
+  // All properties together average one cent: the shares are a million times the amount.
+  const Shares wide = settle_shares(averages_of({{1, 1'000'001}, {2, -1'000'000}}), 999'999'999);
+  EXPECT_EQ(wide.outcome, ShareOutcome::out_of_range);
+  EXPECT_EQ(settle_shares(averages_of({{1, 1e-300}}), 100).outcome, ShareOutcome::settled);
+  AverageTable tiny{};
+  tiny[1] = 1;
+  tiny[0] = 1e-300;
+  EXPECT_EQ(settle_shares(tiny, 100).outcome, ShareOutcome::out_of_range);
+  // The largest share an amount can hold is still accepted.
+  const Shares largest = settle_shares(averages_of({{1, 2}, {2, -1}}), 499'999'999);
+  EXPECT_EQ(largest.outcome, ShareOutcome::settled);
+  EXPECT_EQ(largest.share[1], 999'999'997);
+  EXPECT_EQ(largest.share[2], -499'999'998);
+}
+
+TEST(InterestAllocation, FromTheFilesOverAPeriodWithLeapYearDays) {
+  // Leap year: 1 March is day 61, so a one-day period on it counts the
+  // receipt of that day and not the one of 2 March.
+  const std::vector<uint8_t> journal = journal_bytes({
+      on(journal_record(3'000, kReceipt), 2, 29, 1),
+      on(journal_record(1'000, kReceipt), 3, 1, 2),
+      on(journal_record(6'000, kReceipt), 3, 2, 3),
+  });
+  const InterestResult leap = allocate_interest(journal, {}, 0, true, {61, 61}, 400);
+  EXPECT_EQ(leap.shares.share[1], 300);
+  EXPECT_EQ(leap.shares.share[2], 100);
+  EXPECT_EQ(leap.shares.share[3], 0);
+  // In a common year day 61 is 2 March.
+  const InterestResult common = allocate_interest(journal, {}, 0, false, {61, 61}, 1'000);
+  EXPECT_EQ(common.shares.share[3], 600);
+}
+
+TEST(InterestTexts, CommentAndDatesInBothOrders) {
+  const PeriodDates period{1, 5, 12, 31};
+  EXPECT_EQ(interest_comment(period, true, "91"),
+            "Allocation by Average Daily Balances from 1/5/91 thru 12/31/91");
+  EXPECT_EQ(interest_comment(period, false, "91"),
+            "Allocation by Average Daily Balances from 5/1/91 thru 31/12/91");
+  EXPECT_EQ(short_date(3, 7, true, "05"), "3/7/05");
+}
+
+TEST(InterestTexts, ReportTotalsBeyondThirteenCharactersShowAsAsterisks) {
+  EXPECT_EQ(report_total_line(-1.5e12, {'$', "91"}), std::string("     All Properties Together") +
+                                                         std::string(22, ' ') + "$" +
+                                                         std::string(13, '*') + "\n\r\n");
+  EXPECT_EQ(format_total(9'999'999'999), "99,999,999.99");
+  EXPECT_EQ(format_total(-999'999'999), "-9,999,999.99");
+  EXPECT_EQ(format_total(-1'000'000'000), std::string(13, '*'));
+}
+
+}  // namespace
+}  // namespace morvane
