@@ -233,6 +233,32 @@ TEST(JournalAllocation, CorrectionAppendsWithRisingNumbersAndRewritesZeroShares)
   EXPECT_EQ(table[7], (AllocationEntry{0, 2, 4}));
 }
 
+TEST(JournalAllocation, ACorrectionLinksOnlyFromItsOwnChainsLastRecord) {
+  YearFiles f;
+  f.open_files();
+  begin_receipt(f.current(), 300);
+  ASSERT_TRUE(begin_allocation(f.h.app, 17));
+  f.current().allocation[3].amount = 100;
+  f.current().allocation[7].amount = 200;
+  ASSERT_TRUE(write_transaction(f.h.app, 1));  // records 1-2
+  begin_receipt(f.current(), 50);
+  ASSERT_TRUE(begin_allocation(f.h.app, 17));
+  f.current().allocation[1].amount = 20;
+  f.current().allocation[4].amount = 30;
+  ASSERT_TRUE(write_transaction(f.h.app, 2));  // records 3-4
+
+  ASSERT_TRUE(read_transaction(f.h.app, 1));
+  load_allocation(f.h.app);
+  // A highest record that is not this chain's (left by a pass that read
+  // another transaction into the table) must not become its end.
+  f.current().allocation.highest = 4;
+  f.current().allocation[9].amount = 60;
+  f.current().record.amount = 360;
+  ASSERT_TRUE(write_transaction(f.h.app, 1));
+  EXPECT_EQ(chain_on_disk(f, 1), (std::vector<Link>{{1, 3, 100}, {2, 7, 200}, {5, 9, 60}}));
+  EXPECT_EQ(chain_on_disk(f, 2), (std::vector<Link>{{3, 1, 20}, {4, 4, 30}}));
+}
+
 TEST(JournalAllocation, StarInTheNumberFields) {
   YearFiles f;
   f.open_files();

@@ -62,10 +62,13 @@ uint32_t breakdown_records_needed(const AllocationTable& table) {
   return fresh == 0 && !table.has_records() ? 1 : fresh;
 }
 
-uint32_t last_chain_record(const AllocationTable& table) {
-  uint32_t last = table.highest;
-  for (int p = 1; p <= kListItemCount; ++p) last = std::max(last, table[p].record);
-  return last;
+// Walked from the record's own head: no number held in the table can make
+// another chain's record the end of this one.
+uint32_t last_chain_record(File& breakdown, const JournalRecord& record) {
+  return walk_allocation_chain(
+      record.first_breakdown(),
+      [&](uint32_t r) { return read_breakdown_record_from(breakdown, r); },
+      [](uint32_t, const BreakdownRecord&) {});
 }
 
 enum class StoreResult { stored, full, failed_fresh, failed_linked };
@@ -110,7 +113,8 @@ StoreResult store_allocation_records(DataFileSet& files, CurrentTransaction& tra
   const bool chain_exists = table.has_records();
   if (!breakdown_numbers_left(files, count, !chain_exists)) return StoreResult::full;
 
-  const uint32_t old_last = chain_exists ? last_chain_record(table) : 0;
+  const uint32_t old_last =
+      chain_exists ? last_chain_record(files.breakdown, transaction.record) : 0;
   const uint32_t first_new = files.next_breakdown;
   if (!chain_exists && count == 0) return reserve_empty_chain(files, transaction);
   if (count > 0) {
@@ -198,14 +202,15 @@ class FileBefore {
 
 // What store_allocation may change in the breakdown file: the chain's
 // records, rewritten in place, and the numbers new records are appended at.
-void keep_allocation(FileBefore& breakdown, const DataFileSet& files,
+void keep_allocation(FileBefore& breakdown, DataFileSet& files, const JournalRecord& record,
                      const AllocationTable& table) {
   for (int p = 1; p <= kListItemCount; ++p) {
     if (table[p].record != 0)
       breakdown.keep(breakdown_offset(table[p].record), kBreakdownRecordSize);
   }
   if (table.has_records()) {
-    breakdown.keep(breakdown_offset(last_chain_record(table)), kBreakdownRecordSize);
+    breakdown.keep(breakdown_offset(last_chain_record(files.breakdown, record)),
+                   kBreakdownRecordSize);
   }
   breakdown.keep(breakdown_offset(files.next_breakdown),
                  std::size_t{breakdown_records_needed(table)} * kBreakdownRecordSize);
@@ -224,7 +229,7 @@ struct TransactionBefore {
       special.keep(special_offset(record.special_link), kSpecialRecordSize);
     if (record.comment_link != 0)
       comment.keep(comment_offset(record.comment_link), kCommentRecordSize);
-    if (record.allocated()) keep_allocation(breakdown, files, current.allocation);
+    if (record.allocated()) keep_allocation(breakdown, files, record, current.allocation);
   }
   bool put_back() {
     bool ok = journal.put_back();
@@ -378,7 +383,7 @@ bool store_allocation(App& app) {
   const uint32_t saved_next = files.next_breakdown;
   const AllocationTable saved_table = current.allocation;
   FileBefore before(files.breakdown);
-  keep_allocation(before, files, current.allocation);
+  keep_allocation(before, files, current.record, current.allocation);
   switch (store_allocation_records(files, current)) {
     case StoreResult::stored:
       return true;
