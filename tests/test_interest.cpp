@@ -158,7 +158,7 @@ TEST(InterestShares, ZeroSharesNeverTakeACentSoTheTotalMayFallShort) {
   const Shares shares = settle_shares(average, 5);
   EXPECT_EQ(shares.outcome, ShareOutcome::settled);
   EXPECT_EQ(shares.total, 0);
-  for (int p = 1; p <= kPropertyCount; ++p) EXPECT_EQ(shares.share[p], 0) << p;
+  for (int p = 1; p <= kListItemCount; ++p) EXPECT_EQ(shares.share[p], 0) << p;
 }
 
 TEST(InterestShares, ANegativeBalanceGivesANegativeShare) {

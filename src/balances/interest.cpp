@@ -29,7 +29,7 @@ bool is_payment(const JournalRecord& record) {
 }
 
 bool is_property(int p) {
-  return p >= 1 && p <= kPropertyCount;
+  return p >= 1 && p <= kListItemCount;
 }
 
 // One chain's shares, the last record of a property standing as its share,
@@ -153,7 +153,7 @@ Shares settle_shares(const AverageTable& averages, int32_t amount) {
     result.outcome = ShareOutcome::zero_average;
     return result;
   }
-  for (int p = 1; p <= kPropertyCount; ++p) {
+  for (int p = 1; p <= kListItemCount; ++p) {
     const double share = averages[p] / averages[0] * amount + kShareRounding;
     if (!(std::fabs(share) < double{kLargestAmount} + 1.0)) {
       result.outcome = ShareOutcome::out_of_range;
@@ -164,12 +164,12 @@ Shares settle_shares(const AverageTable& averages, int32_t amount) {
     result.share[p] = static_cast<int32_t>(share);
     result.total += result.share[p];
   }
-  for (int p = 1; p <= kPropertyCount && result.total > amount; ++p) {
+  for (int p = 1; p <= kListItemCount && result.total > amount; ++p) {
     if (result.share[p] == 0) continue;
     --result.share[p];
     --result.total;
   }
-  for (int p = 1; p <= kPropertyCount && result.total < amount; ++p) {
+  for (int p = 1; p <= kListItemCount && result.total < amount; ++p) {
     if (result.share[p] == 0) continue;
     ++result.share[p];
     ++result.total;

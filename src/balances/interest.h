@@ -20,7 +20,7 @@
 namespace morvane {
 
 // Index 0 is all properties together, 1-250 the properties.
-inline constexpr int kBalanceIndexes = kPropertyCount + 1;
+inline constexpr int kBalanceIndexes = kListItemCount + 1;
 
 // The day of the year: day + the days before its month (February as the
 // year has it). The day is not checked against its month; a month outside
