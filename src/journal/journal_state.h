@@ -40,9 +40,25 @@ struct EntryState {
   uint16_t chain_head = 0;
 };
 
+// The transaction-number prompt's state across calls and screens.
+struct TransactionLookup {
+  // Set when a browse stopped at the last (first) transaction; the next
+  // browse in that direction wraps around and clears it.
+  bool forward_wrap = false;
+  bool backward_wrap = false;
+  // The calling screen's chosen flag: the prompt clears it for every key
+  // but Enter, so a prompt that ends with Enter and the flag still set
+  // chooses the transaction shown.
+  uint8_t chosen = 0;
+};
+inline constexpr uint8_t kNotChosen = 0;
+inline constexpr uint8_t kShown = 1;
+inline constexpr uint8_t kBackToFirstField = 2;  // Esc on a screen's second number field
+
 struct JournalState {
   CurrentTransaction current;
   EntryState entry;
+  TransactionLookup lookup;
   // Kept for the whole run, across changes of year: prefill and F3.
   uint8_t last_month = 0;
   uint8_t last_day = 0;
