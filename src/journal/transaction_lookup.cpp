@@ -76,9 +76,7 @@ bool switch_screen(App& app) {
 // An extended key; true when the prompt returns.
 bool extended_key(App& app) {
   Screen& screen = app.screen;
-  const uint8_t scan = read_key(screen);
-  screen.last_key = scan;
-  map_global_key(app);
+  const uint8_t scan = read_scan_code(app);
   if (app.commands.pending != pending::kNone) return true;
   const bool deleted_only = app.commands.running == menu::kDeleteRestore;
   switch (scan) {
@@ -135,7 +133,7 @@ int lookup_message_row(uint8_t running) {
 void show_lookup_help(App& app, LookupHelp set) {
   Screen& screen = app.screen;
   const HelpRows& rows = lookup_help_rows(set);
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   for (std::size_t at = 0; at < rows.size(); ++at) {
     if (rows[at].text.empty()) continue;
     const int row = kFirstHelpRow + static_cast<int>(at);
@@ -153,10 +151,7 @@ void ask_transaction_number(App& app) {
   CommandState& commands = app.commands;
   if (last_transaction(app) == 0) {
     show_message(screen, lookup_message_row(commands.running), kNoTransactionsMessage);
-    if (read_key(screen) == key::kExtended) {
-      screen.last_key = read_key(screen);
-      map_global_key(app);
-    }
+    if (read_key(screen) == key::kExtended) read_scan_code(app);
     if (commands.pending != pending::kNone) return;
   }
   TextField& field = screen.field;
