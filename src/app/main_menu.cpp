@@ -7,6 +7,7 @@
 #include "app/exit.h"
 #include "journal/transaction_screen.h"
 #include "lists/list_screen.h"
+#include "reports/account_totals_screen.h"
 #include "years/years.h"
 
 namespace morvane {
@@ -47,7 +48,7 @@ constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
     {menu::kPrintTransactions, "Print Transactions", not_built_yet},
     {menu::kSelectedTransactions, "Read/Print Selected Transactions", not_built_yet},
     {menu::kBalances, "Display Bank/Property Balances", not_built_yet},
-    {menu::kAccountTotals, "Read/Print/File Account Totals", not_built_yet},
+    {menu::kAccountTotals, "Read/Print/File Account Totals", show_account_totals},
     {menu::kDelinquencyReport, "Delinquency Report", not_built_yet},
     {menu::kReconcile, "Reconcile Bank Statement", not_built_yet},
     {menu::kPayorPayeeList, "Payee/Payor List", payor_payee_list},

@@ -16,8 +16,25 @@ struct ReportSelection {
   uint8_t payor_payee = 0;  // 0 = all payor/payees
 };
 
+// The month bar of the account totals: the cursor month (0 = ALL), the first
+// month of a middle group or of a comparison (0 = none), and whether two
+// months are compared.
+struct MonthBar {
+  uint8_t cursor = 0;
+  uint8_t group_start = 0;
+  bool comparison = false;
+  bool operator==(const MonthBar&) const = default;
+};
+
+// The account totals screen's own choices, kept until the program ends.
+struct TotalsChoices {
+  uint8_t kind = 1;  // 1 screen, 2 printer, 3 monthly import file, 4 year totals file
+  MonthBar months;
+};
+
 struct ReportState {
   ReportSelection selection;
+  TotalsChoices totals;
   // The print file of a File Only run, open until the next report run; the
   // listing block's print-file mode writes here.
   File print_file;
