@@ -179,8 +179,7 @@ TotalsReport totals_report(const MonthTotals& table, const ListImage& accounts,
       line.first = table[months.last][account];
       line.second = column_sum(table, account, months.first, months.last);
     }
-    TotalsSection& section =
-        type == kReceiptAccount ? report.receipts : report.disbursements;
+    TotalsSection& section = type == kReceiptAccount ? report.receipts : report.disbursements;
     section.first += line.first;
     section.second += line.second;
     if (line.first != 0 || line.second != 0) section.lines.push_back(std::move(line));
@@ -234,8 +233,8 @@ std::vector<ReportLine> totals_report_lines(const TotalsReport& report, int last
                                           currency_amount(currency, totals.first) + "  " +
                                           currency_amount(currency, totals.second)});
   };
-  section(LineRole::receipts_title, "RECEIPTS", "                                 Total Receipts   ",
-          report.receipts);
+  section(LineRole::receipts_title, "RECEIPTS",
+          "                                 Total Receipts   ", report.receipts);
   section(LineRole::disbursements_title, "DISBURSEMENTS",
           "                            Total Disbursements   ", report.disbursements);
   lines.push_back({LineRole::net, "Receipts less Disbursements thru " +
@@ -255,8 +254,8 @@ std::vector<std::vector<ReportLine>> screen_pages(const std::vector<ReportLine>&
       pages.emplace_back();
       const bool inside = line.role == LineRole::account || line.role == LineRole::total;
       if (inside && !section.empty()) {
-        LineRole title = section == "RECEIPTS" ? LineRole::receipts_title
-                                               : LineRole::disbursements_title;
+        LineRole title =
+            section == "RECEIPTS" ? LineRole::receipts_title : LineRole::disbursements_title;
         pages.back().push_back({title, std::string(section) + "-CONTINUED"});
       }
     }

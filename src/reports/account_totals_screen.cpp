@@ -181,8 +181,8 @@ Step choose_property(App& app) {
 void show_kind_bar(App& app) {
   Screen& screen = app.screen;
   for (int kind = kFirstKind; kind <= kLastKind; ++kind) {
-    const uint8_t attr = kind == app.reports.totals.kind ? kReverseAttribute
-                                                         : attribute_of(screen, kPanelAttribute);
+    const uint8_t attr =
+        kind == app.reports.totals.kind ? kReverseAttribute : attribute_of(screen, kPanelAttribute);
     set_attributes(screen, kind_row(kind), kKindBarColumn, kKindBarWidth, attr);
   }
 }
@@ -392,8 +392,8 @@ void show_page(App& app, const std::vector<ReportLine>& page) {
   use_attribute(screen, 0);
 }
 
-ReportKey show_on_screen(App& app, const std::vector<ReportLine>& lines,
-                         const std::string& heading, const MonthRange& months) {
+ReportKey show_on_screen(App& app, const std::vector<ReportLine>& lines, const std::string& heading,
+                         const MonthRange& months) {
   Screen& screen = app.screen;
   clear_rows(screen, 1, 23);
   show_report_help(app, months);
@@ -476,8 +476,7 @@ void write_lotus_file(App& app, const TotalsPass& pass, const MonthRange& months
   Screen& screen = app.screen;
   const DataFileSet& files = app.years.files;
   const int property = app.reports.selection.property;
-  const std::string name =
-      report_file_name(files.prefix, files.year_two_digits, property, ".PRN");
+  const std::string name = report_file_name(files.prefix, files.year_two_digits, property, ".PRN");
   clear_rows(screen, 1, 23);
   hide_cursor(screen);
   put_text_centred(screen, "Now Making a Lotus123 Import File Named \"" + name + "\"", 10);

@@ -13,7 +13,6 @@ void show_account_totals(App& app);
 // the year and the report's property; returns with the pending command set.
 struct MonthRange;
 struct TotalsPass;
-void write_lotus_file(App& app, const TotalsPass& pass, const MonthRange& months,
-                      bool year_totals);
+void write_lotus_file(App& app, const TotalsPass& pass, const MonthRange& months, bool year_totals);
 
 }  // namespace morvane
