@@ -55,11 +55,6 @@ int64_t share_of(const BreakdownImage& breakdown, uint32_t first, int property) 
   return share;
 }
 
-std::string name_up_to_nul(const ListImage& list, int item) {
-  std::string name = item_name_text(list, item);
-  return name.substr(0, name.find('\0'));
-}
-
 std::string currency_amount(uint8_t currency, int64_t cents) {
   return std::string(1, static_cast<char>(currency)) + format_total(cents);
 }
@@ -171,7 +166,7 @@ TotalsReport totals_report(const MonthTotals& table, const ListImage& accounts,
     if (account == 0) continue;
     const uint8_t type = account_kind(accounts, account);
     if (type != kReceiptAccount && type != kDisbursementAccount) continue;
-    TotalsLine line{account, name_up_to_nul(accounts, account), 0, 0};
+    TotalsLine line{account, item_name_to_nul(accounts, account), 0, 0};
     if (months.comparison) {
       line.first = table[months.first][account];
       line.second = table[months.last][account];
@@ -200,7 +195,7 @@ std::string_view short_month_name(int month) {
 }
 
 std::string totals_heading(const ListImage& properties, int property) {
-  if (property < 1 || property > kPropertyCount) return "TRANSACTIONS WITH ALL PROPERTIES";
+  if (property < 1 || property > kListItemCount) return "TRANSACTIONS WITH ALL PROPERTIES";
   std::string name = item_name_text(properties, property);
   std::replace(name.begin(), name.end(), '\0', ' ');
   return "Property No. " + std::to_string(property) + " - " + name;

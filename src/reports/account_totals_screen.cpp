@@ -31,7 +31,6 @@ constexpr int kFirstReportRow = 2;
 constexpr int kReportRows = 20;
 constexpr int kPrintMessageRow = 17;
 constexpr int kFileMessageRow = 12;
-constexpr int kPanelAttribute = 13;
 
 // Report kinds, as the rows of the menu list them.
 enum Kind : uint8_t { kScreen = 1, kPrinter = 2, kMonthlyFile = 3, kYearFile = 4 };
@@ -56,37 +55,23 @@ bool leaving(const App& app) {
   return app.commands.pending != pending::kNone;
 }
 
-// Reads the scan code after a 0 and applies F10, F4 and F5.
-uint8_t read_scan_code(App& app) {
-  app.screen.last_key = read_key(app.screen);
-  map_global_key(app);
-  return app.screen.last_key;
-}
-
 std::string year_text(const App& app) {
   const DataFileSet& files = app.years.files;
   return files.year_text.empty() ? std::to_string(files.year) : files.year_text;
 }
 
 void draw_frame(Screen& screen) {
-  use_attribute(screen, 0);
   constexpr int left = 15;
   constexpr int right = 64;
-  fill_cells(screen, 4, left + 1, right, glyph::kDoubleHorizontal);
-  fill_cells(screen, 14, left + 1, right, glyph::kDoubleHorizontal);
-  put_char(screen, glyph::kDoubleTopLeft, 4, left);
-  put_char(screen, glyph::kDoubleTopRight, 4, right);
-  put_char(screen, glyph::kDoubleBottomLeft, 14, left);
-  put_char(screen, glyph::kDoubleBottomRight, 14, right);
-  for (int row = 5; row <= 13; ++row) {
-    put_char(screen, glyph::kDoubleVertical, row, left);
-    put_char(screen, glyph::kDoubleVertical, row, right);
-    set_attributes(screen, row, left + 1, right - left - 1, attribute_of(screen, kPanelAttribute));
-  }
-  use_attribute(screen, kPanelAttribute);
+  use_attribute(screen, Attribute::normal);
+  draw_box(screen, 4, left, 14, right, LineStyle::double_line);
+  for (int row = 5; row <= 13; ++row)
+    set_attributes(screen, row, left + 1, right - left - 1,
+                   attribute_of(screen, Attribute::menu_panel));
+  use_attribute(screen, Attribute::menu_panel);
   for (int kind = kFirstKind; kind <= kLastKind; ++kind)
     put_text(screen, kKindTexts[kind - 1], kind_row(kind), kKindColumns[kind - 1]);
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
 }
 
 // The property field: the chosen number, blank for all properties.
@@ -181,8 +166,9 @@ Step choose_property(App& app) {
 void show_kind_bar(App& app) {
   Screen& screen = app.screen;
   for (int kind = kFirstKind; kind <= kLastKind; ++kind) {
-    const uint8_t attr =
-        kind == app.reports.totals.kind ? kReverseAttribute : attribute_of(screen, kPanelAttribute);
+    const uint8_t attr = kind == app.reports.totals.kind
+                             ? kReverseAttribute
+                             : attribute_of(screen, Attribute::menu_panel);
     set_attributes(screen, kind_row(kind), kKindBarColumn, kKindBarWidth, attr);
   }
 }
@@ -190,7 +176,7 @@ void show_kind_bar(App& app) {
 void remove_kind_bar(App& app) {
   for (int kind = kFirstKind; kind <= kLastKind; ++kind)
     set_attributes(app.screen, kind_row(kind), kKindBarColumn, kKindBarWidth,
-                   attribute_of(app.screen, kPanelAttribute));
+                   attribute_of(app.screen, Attribute::menu_panel));
 }
 
 Step choose_kind(App& app) {
@@ -221,14 +207,14 @@ Step choose_kind(App& app) {
 void show_month_bar(App& app) {
   Screen& screen = app.screen;
   const MonthBar& bar = app.reports.totals.months;
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   for (int month = 0; month <= kMonthCount; ++month) {
     const int col = kMonthBarColumn + 4 * month;
     put_text(screen, short_month_name(month), kMonthBarRow, col);
     const bool marked = month == bar.cursor ||
                         (bar.group_start != 0 && month >= bar.group_start && month <= bar.cursor);
     set_attributes(screen, kMonthBarRow, col, 3,
-                   marked ? kReverseAttribute : attribute_of(screen, 0));
+                   marked ? kReverseAttribute : attribute_of(screen, Attribute::normal));
   }
 }
 
@@ -309,10 +295,10 @@ bool count_totals(App& app, TotalsPass& pass) {
     leave_after_key(app);
     return false;
   }
-  use_attribute(screen, 4);
+  use_attribute(screen, Attribute::blink);
   put_text_centred(screen, "Now Reading " + std::to_string(count) + " Transactions and Calculating",
                    13);
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   screen.console.present();
   const std::vector<uint8_t> journal = read_journal_file(files.journal);
   const BreakdownImage breakdown(read_breakdown_file(files.breakdown));
@@ -384,12 +370,13 @@ void show_page(App& app, const std::vector<ReportLine>& page) {
   for (const ReportLine& line : page) {
     const bool title =
         line.role == LineRole::receipts_title || line.role == LineRole::disbursements_title;
-    set_attributes(screen, row, 0, kCols, attribute_of(screen, title ? 2 : kPanelAttribute));
-    use_attribute(screen, title ? 2 : kPanelAttribute);
+    set_attributes(screen, row, 0, kCols,
+                   attribute_of(screen, title ? Attribute::heading : Attribute::menu_panel));
+    use_attribute(screen, title ? Attribute::heading : Attribute::menu_panel);
     put_text(screen, line.text, row, 0);
     ++row;
   }
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
 }
 
 ReportKey show_on_screen(App& app, const std::vector<ReportLine>& lines, const std::string& heading,
@@ -489,9 +476,9 @@ void write_lotus_file(App& app, const TotalsPass& pass, const MonthRange& months
     if (!write_output(app, file, line + "\r\n", kFileMessageRow)) return;
   }
   if (!finish_output_file(app, file, kFileMessageRow)) return;
-  use_attribute(screen, 1);
+  use_attribute(screen, Attribute::name_line);
   put_text_centred(screen, "File Complete - Press Any Key to Return to Main Menu", 12);
-  use_attribute(screen, 0);
+  use_attribute(screen, Attribute::normal);
   acknowledge_key(screen);
   app.commands.pending = pending::kMainMenu;
 }

@@ -15,11 +15,6 @@ std::string three_digits(int number) {
   return std::string(3 - digits.size(), '0') + digits;
 }
 
-std::string name_up_to_nul(const ListImage& list, int item) {
-  std::string name = item_name_text(list, item);
-  return name.substr(0, name.find('\0'));
-}
-
 bool any_month_counted(const MonthTotals& table, int account, int first, int last) {
   for (int month = first; month <= last; ++month) {
     if (table[month][account] != 0) return true;
@@ -34,7 +29,7 @@ void add_section(std::vector<std::string>& lines, const LotusFileInput& input,
     const int account = by_place[place];
     if (account == 0 || account_kind(accounts, account) != type) continue;
     if (!any_month_counted(table, account, input.first_month, input.last_month)) continue;
-    std::string line = lotus_text(name_up_to_nul(accounts, account)) + ",";
+    std::string line = lotus_text(item_name_to_nul(accounts, account)) + ",";
     if (input.year_totals) {
       int64_t year = 0;
       for (int month = 1; month <= kMonthCount; ++month) year += table[month][account];
@@ -97,8 +92,8 @@ std::vector<std::string> lotus_file_lines(const LotusFileInput& input, const Mon
 }
 
 std::string lotus_heading(const ListImage& properties, int property) {
-  if (property < 1 || property > kPropertyCount) return kAllProperties;
-  return name_up_to_nul(properties, property);
+  if (property < 1 || property > kListItemCount) return kAllProperties;
+  return item_name_to_nul(properties, property);
 }
 
 }  // namespace morvane
