@@ -22,3 +22,27 @@ if ((${#missing[@]} > 0)); then
     exit 1
   fi
 fi
+
+# The spreadsheet the import-file test opens its files in, without its
+# desktop parts, and the interpreter that reads the converted sheet. The
+# build does not need them: when they cannot be installed that test is
+# skipped and says why.
+spreadsheet_packages=(libreoffice-calc-nogui python3)
+spreadsheet_missing=()
+for package in "${spreadsheet_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    spreadsheet_missing+=("$package")
+  fi
+done
+if ((${#spreadsheet_missing[@]} > 0)); then
+  if [[ $(id -u) -eq 0 ]]; then
+    export DEBIAN_FRONTEND=noninteractive
+    if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends \
+      "${spreadsheet_missing[@]}"; }; then
+      echo "Could not install ${spreadsheet_missing[*]}: the import-file test will be skipped" >&2
+    fi
+  else
+    echo "For the import-file test: sudo apt-get install -y --no-install-recommends" \
+      "${spreadsheet_missing[*]}" >&2
+  fi
+fi
