@@ -124,10 +124,10 @@ TEST(AccountTotalsPass, SumsAreSixtyFourBits) {
   MonthRange june{1, 6, false};
   TotalsReport report = totals_report(pass.table, t.lists.of(kAccountList), june);
   EXPECT_EQ(report.net, int64_t{29'999'999'970} + 999'999'999);
-  EXPECT_EQ(format_wide_amount(2'147'483'648), "21,474,836.48");
-  EXPECT_EQ(format_wide_amount(9'999'999'999), "99,999,999.99");
-  EXPECT_EQ(format_wide_amount(-999'999'999), "-9,999,999.99");
-  EXPECT_EQ(format_wide_amount(report.net), std::string(13, '*'));
+  EXPECT_EQ(format_total(2'147'483'648), "21,474,836.48");
+  EXPECT_EQ(format_total(9'999'999'999), "99,999,999.99");
+  EXPECT_EQ(format_total(-999'999'999), "-9,999,999.99");
+  EXPECT_EQ(format_total(report.net), std::string(13, '*'));
   EXPECT_EQ(lotus_number(report.net), "309999999.69");
 }
 
