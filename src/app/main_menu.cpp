@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/exit.h"
+#include "journal/delete_restore.h"
 #include "journal/transaction_screen.h"
 #include "lists/list_screen.h"
 #include "reports/account_totals_screen.h"
@@ -43,7 +44,7 @@ constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
     {menu::kEnterTransaction, "Enter Transaction", enter_transactions},
     {menu::kCorrectTransaction, "Correct Transaction", not_built_yet},
     {menu::kRepeatTransactions, "Repeat Prior Transactions", not_built_yet},
-    {menu::kDeleteRestore, "Delete/Restore Transaction", not_built_yet},
+    {menu::kDeleteRestore, "Delete/Restore Transaction", delete_restore_screen},
     {menu::kPrintChecks, "Print Checks", not_built_yet},
     {menu::kPrintTransactions, "Print Transactions", not_built_yet},
     {menu::kSelectedTransactions, "Read/Print Selected Transactions", not_built_yet},

@@ -313,6 +313,41 @@ keys F10
 wait_for "MAIN MENU"
 quit_from_menu
 
+# Delete/Restore: the receipt deleted with +, seen deleted after a restart,
+# restored with -; only the deleted bit of its journal record ever changes.
+delete_or_restore() {
+  keys d
+  wait_for "DELETE/RESTORE TRANSACTION"
+  typed "1"
+  keys Enter
+  wait_for "This Transaction is:"
+  keys Enter
+  wait_for "Restore Transaction and Record Transaction"
+  typed "$1"
+  sleep 0.2
+  keys F10
+  wait_for "MAIN MENU"
+}
+start_program
+delete_or_restore "+"
+quit_from_menu
+record=$(od -An -tu1 -N24 "$journal" | xargs)
+[[ $record == "245 0 0 0 6 49 0 0 1 0 3 15 251 1 0 0 0 0 0 0 2 0 2 0" ]] ||
+  fail "the deleted journal record 1 is '$record'"
+start_program
+keys a
+wait_for "Press 'ENTER' To Go To First Empty Record"
+screen_text | grep -qF "Transaction 1    Has Been Deleted" || fail "the deletion not listed"
+keys F10
+wait_for "MAIN MENU"
+delete_or_restore "-"
+quit_from_menu
+record=$(od -An -tu1 -N24 "$journal" | xargs)
+[[ $record == "244 0 0 0 6 49 0 0 1 0 3 15 251 1 0 0 0 0 0 0 2 0 2 0" ]] ||
+  fail "the restored journal record 1 is '$record'"
+special=$(dd if="$work/C/MVN${year}S" bs=1 skip=40 count=40 2>/dev/null)
+[[ $special == "JONES CO$(printf '%32s' '')" ]] || fail "special record 2 became '$special'"
+
 # The terminal goes away without a hang-up signal (the window closed under a
 # program in a session of its own): the program ends with status 1 instead of
 # waiting on a terminal that will never send anything again.
