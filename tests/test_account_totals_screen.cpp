@@ -17,23 +17,7 @@ namespace {
 using testing::Harness;
 using testing::Totals;
 
-constexpr int kYear = 2026;
-
-std::vector<uint8_t> image_bytes(const ListImage& image) {
-  return {image.begin(), image.end()};
-}
-
-// Writes the lists, journal and breakdown of `t` as year 2026 on drive C.
-void write_year(Harness& h, const Totals& t) {
-  const auto& dir = h.dir.path();
-  testing::write_blank_year(dir, kYear, 'C');
-  auto file = [&](char letter) { return testing::year_file(dir, kYear, 'C', letter); };
-  testing::write_bytes(file('I'), image_bytes(t.lists.of(kPropertyList)));
-  testing::write_bytes(file('A'), image_bytes(t.lists.of(kAccountList)));
-  testing::write_bytes(file('P'), image_bytes(t.lists.of(kPayorPayeeList)));
-  testing::write_bytes(file('J'), t.journal());
-  testing::write_bytes(file('B'), t.breakdown);
-}
+using testing::kTotalsYear;
 
 std::string file_text(const Harness& h, const std::string& name) {
   auto bytes = testing::read_bytes(h.file("C") / name);
@@ -60,7 +44,7 @@ constexpr char kToTotals[] = "xi";
 
 TEST(AccountTotalsScreen, PropertyStage) {
   Harness h(std::string(kToTotals) + "5{Enter}");
-  write_year(h, small_year());
+  testing::write_totals_year(h.dir.path(), small_year());
   h.run();
   EXPECT_EQ(h.text(0, 25, 30), "READ/PRINT/FILE ACCOUNT TOTALS");
   EXPECT_EQ(h.row(2).substr(0, 18), "Property(s): 5   -");
@@ -70,7 +54,7 @@ TEST(AccountTotalsScreen, PropertyStage) {
   EXPECT_EQ(h.text(21, 0, 48), "Key in Property Number or F1 to Select from List");
 
   Harness chosen(std::string(kToTotals) + "{Bksp}3{Enter}");
-  write_year(chosen, small_year());
+  testing::write_totals_year(chosen.dir.path(), small_year());
   chosen.run();
   EXPECT_EQ(chosen.text(2, 18, 40), "ELM STREET" + std::string(30, ' '));
   EXPECT_EQ(chosen.attribute(2, 18), 0x70);
@@ -78,7 +62,7 @@ TEST(AccountTotalsScreen, PropertyStage) {
   EXPECT_EQ(chosen.attribute(6, 17), 0x70) << "the kind bar on the first kind";
 
   Harness all(std::string(kToTotals) + "{Down}{Down}{F6}{Enter}");
-  write_year(all, small_year());
+  testing::write_totals_year(all.dir.path(), small_year());
   all.run();
   EXPECT_EQ(all.text(2, 18, 39), "Transactions with All Properties Shown ");
   EXPECT_EQ(all.app.reports.selection.property, 0);
@@ -86,7 +70,7 @@ TEST(AccountTotalsScreen, PropertyStage) {
 
 TEST(AccountTotalsScreen, ReportOnTheScreen) {
   Harness h(std::string(kToTotals) + "{Enter}{Enter}{Enter}");
-  write_year(h, small_year());
+  testing::write_totals_year(h.dir.path(), small_year());
   h.run();
   EXPECT_EQ(h.text(1, 0, 32), "TRANSACTIONS WITH ALL PROPERTIES");
   EXPECT_EQ(h.text(1, 54, 26), " FEBRUARY     JAN thru FEB") << "ALL runs to the latest month";
@@ -108,20 +92,20 @@ TEST(AccountTotalsScreen, PagesWaitBeforeTheHelpRowsAndMonthsMoveAtTheEnd) {
   }
   t.receipt(100, 3, 10);
   Harness h(std::string(kToTotals) + "{Enter}{Enter}{Right}{Enter}");
-  write_year(h, t);
+  testing::write_totals_year(h.dir.path(), t);
   h.run();
   EXPECT_EQ(h.text(21, 0, 10), "28    ACCO");
   EXPECT_EQ(h.row(22), std::string(80, ' ')) << "the total waits for the next page";
   // Going on: the second page starts with the continued section and its total.
   Harness next(std::string(kToTotals) + "{Enter}{Enter}{Right}{Enter}{PgDn}");
-  write_year(next, t);
+  testing::write_totals_year(next.dir.path(), t);
   next.run();
   EXPECT_EQ(next.text(2, 0, 18), "RECEIPTS-CONTINUED");
   EXPECT_EQ(next.text(3, 33, 14), "Total Receipts");
   EXPECT_EQ(next.text(1, 54, 26), "  JANUARY     JAN thru JAN");
   // At the end, the right arrow counts again through February and March.
   Harness later(std::string(kToTotals) + "{Enter}{Enter}{Right}{Enter}{PgDn}{Right}{Right}");
-  write_year(later, t);
+  testing::write_totals_year(later.dir.path(), t);
   later.run();
   EXPECT_EQ(later.text(1, 54, 26), "    MARCH     JAN thru MAR");
   EXPECT_EQ(later.row(3).substr(50), "$         1.00  $         2.00");
@@ -131,20 +115,20 @@ TEST(AccountTotalsScreen, ComparisonOfTwoMonths) {
   Totals t = small_year();
   t.receipt(300, 3, 1);
   Harness h(std::string(kToTotals) + "{Enter}{Enter}++{Enter}");
-  write_year(h, t);
+  testing::write_totals_year(h.dir.path(), t);
   h.run();
   EXPECT_EQ(h.text(1, 54, 25), " FEBRUARY           MARCH");
   EXPECT_EQ(h.row(3).substr(50), "$         0.00  $         3.00");
   EXPECT_EQ(h.text(23, 16, 6), "+ or -");
   Harness back(std::string(kToTotals) + "{Enter}{Enter}++{Enter}-");
-  write_year(back, t);
+  testing::write_totals_year(back.dir.path(), t);
   back.run();
   EXPECT_EQ(back.text(1, 54, 25), "  JANUARY        FEBRUARY");
 }
 
 TEST(AccountTotalsScreen, PrintedReport) {
   Harness h(std::string(kToTotals) + "{Enter}{Down}{Enter}{Enter}");
-  write_year(h, small_year());
+  testing::write_totals_year(h.dir.path(), small_year());
   h.run();
   const std::string& out = h.printer.output;
   EXPECT_TRUE(out.starts_with("\x08\rYEAR 2026    TRANSACTIONS WITH ALL PROPERTIES\n\r\n"));
@@ -153,31 +137,12 @@ TEST(AccountTotalsScreen, PrintedReport) {
   EXPECT_TRUE(screen_shows(h, "Printing Complete"));
 }
 
-struct FailingPrinter : Printer {
-  using Printer::write;
-  bool write(const void*, std::size_t) override { return false; }
-};
-
 TEST(AccountTotalsScreen, PrinterThatFailsIsReportedWithoutCompletion) {
-  testing::TempDir dir;
-  ScriptedConsole console(std::string(kToTotals) + "{Enter}{Down}{Enter}{Enter}");
-  Drives drives(dir.path().string(),
-                [](const std::string&) -> std::optional<std::string> { return std::nullopt; });
-  FailingPrinter printer;
-  FixedClock clock({kYear, 12, 20, 0});
-  App app(Platform{console, drives, printer, clock, Settings{}});
-  Harness layout;  // only for writing the year's files
-  write_year(layout, small_year());
-  std::filesystem::copy(
-      layout.dir.path(), dir.path(),
-      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  try {
-    run_program(app);
-  } catch (const ScriptExhausted&) {
-  }
-  EXPECT_EQ(console.row_text(17).find("Printer is Not Functioning"), 27u);
-  for (int row = 0; row < 25; ++row)
-    EXPECT_EQ(console.row_text(row).find("Printing Complete"), std::string::npos);
+  testing::FailingPrinterRun run(std::string(kToTotals) + "{Enter}{Down}{Enter}{Enter}",
+                                 small_year());
+  run.run();
+  EXPECT_EQ(run.console.row_text(17).find("Printer is Not Functioning"), 27u);
+  EXPECT_FALSE(run.shows("Printing Complete"));
 }
 
 TEST(AccountTotalsScreen, ImportFiles) {
@@ -191,7 +156,7 @@ TEST(AccountTotalsScreen, ImportFiles) {
   };
   for (const Case& c : cases) {
     Harness h(std::string(kToTotals) + c.keys);
-    write_year(h, small_year());
+    testing::write_totals_year(h.dir.path(), small_year());
     h.run();
     EXPECT_TRUE(screen_shows(
         h, "Now Making a Lotus123 Import File Named \"C:\\" + std::string(c.name) + "\""))
@@ -201,7 +166,7 @@ TEST(AccountTotalsScreen, ImportFiles) {
     EXPECT_NE(text.find(c.month_line), std::string::npos) << text;
   }
   Harness h(std::string(kToTotals) + "7{Enter}{Down}{Down}{Down}{Enter}");
-  write_year(h, small_year());
+  testing::write_totals_year(h.dir.path(), small_year());
   h.run();
   EXPECT_EQ(file_text(h, "MVN26007.PRN"),
             "\"YEAR 2026   Property No. 7\"\r\n\"OAK 'THE' AVENUE\"\r\n\" \", \"YEAR "
@@ -230,14 +195,14 @@ TEST(AccountTotalsScreen, ImportFileThatCannotBeMadeOrWritten) {
   };
   for (const Case& c : cases) {
     Harness h(std::string(kToTotals) + "{Enter}{Down}{Down}{Enter}{Enter}");
-    write_year(h, small_year());
+    testing::write_totals_year(h.dir.path(), small_year());
     c.fault(h.drives);
     h.run();
     EXPECT_TRUE(screen_shows(h, c.message)) << c.what;
     EXPECT_FALSE(screen_shows(h, "File Complete")) << c.what;
     // A key goes back to the main menu.
     Harness after(std::string(kToTotals) + "{Enter}{Down}{Down}{Enter}{Enter}x");
-    write_year(after, small_year());
+    testing::write_totals_year(after.dir.path(), small_year());
     c.fault(after.drives);
     after.run();
     EXPECT_TRUE(screen_shows(after, "MAIN MENU")) << c.what;
@@ -268,7 +233,7 @@ TEST(AccountTotalsScreen, TransactionsThatMustBeCorrected) {
       t.disbursement(100, 1, c.account);
     }
     Harness h(std::string(kToTotals) + "{Enter}{Enter}{Enter}");
-    write_year(h, t);
+    testing::write_totals_year(h.dir.path(), t);
     h.run();
     EXPECT_TRUE(screen_shows(h, c.message)) << c.message;
     EXPECT_TRUE(screen_shows(h, c.second)) << c.message;
@@ -278,7 +243,7 @@ TEST(AccountTotalsScreen, TransactionsThatMustBeCorrected) {
 
 TEST(AccountTotalsScreen, NoTransactions) {
   Harness h(std::string(kToTotals) + "{Enter}{Enter}{Enter}");
-  write_year(h, Totals{});
+  testing::write_totals_year(h.dir.path(), Totals{});
   h.run();
   EXPECT_EQ(h.text(13, 5, 63), "No Report May be Made Because No Transactions Have Been Entered");
   EXPECT_EQ(h.text(15, 27, 25), "For This Year - Data Base");
@@ -289,7 +254,7 @@ TEST(AccountTotalsScreen, AllWithNothingCountedEndsInJanuary) {
   Harness h(std::string(kToTotals) + "7{Enter}{Enter}{Enter}");
   Totals t;
   t.receipt(100, 5, 1, 3);
-  write_year(h, t);
+  testing::write_totals_year(h.dir.path(), t);
   h.run();
   EXPECT_EQ(h.text(1, 54, 26), "  JANUARY     JAN thru JAN");
   EXPECT_EQ(h.app.reports.selection.last_month, 1);

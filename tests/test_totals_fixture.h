@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "journal/breakdown_chain.h"
 #include "journal/records.h"
 #include "lists/list_file.h"
+#include "support/year_data.h"
 #include "test_journal_fixture.h"
 
 namespace morvane::testing {
@@ -76,6 +78,53 @@ struct Totals {
     records.push_back(record);
     return records.back();
   }
+};
+
+inline constexpr int kTotalsYear = 2026;
+
+// Writes the lists, journal and breakdown of `t` as year 2026 on drive C.
+inline void write_totals_year(const std::filesystem::path& dir, const Totals& t) {
+  write_blank_year(dir, kTotalsYear, 'C');
+  auto file = [&](char letter) { return year_file(dir, kTotalsYear, 'C', letter); };
+  auto image = [](const ListImage& list) { return std::vector<uint8_t>(list.begin(), list.end()); };
+  write_bytes(file('I'), image(t.lists.of(kPropertyList)));
+  write_bytes(file('A'), image(t.lists.of(kAccountList)));
+  write_bytes(file('P'), image(t.lists.of(kPayorPayeeList)));
+  write_bytes(file('J'), t.journal());
+  write_bytes(file('B'), t.breakdown);
+}
+
+struct FailingPrinter : Printer {
+  using Printer::write;
+  bool write(const void*, std::size_t) override { return false; }
+};
+
+// The program on a printer that takes nothing, from start-up with `script`.
+struct FailingPrinterRun {
+  FailingPrinterRun(std::string_view script, const Totals& t)
+      : console(script),
+        drives(dir.path().string(),
+               [](const std::string&) -> std::optional<std::string> { return std::nullopt; }),
+        clock({kTotalsYear, 12, 20, 0}),
+        app(Platform{console, drives, printer, clock, Settings{}}) {
+    write_totals_year(dir.path(), t);
+  }
+  void run() {
+    try {
+      run_program(app);
+    } catch (const ScriptExhausted&) {
+    }
+  }
+  bool shows(const std::string& text) const {
+    return console.screen_text().find(text) != std::string::npos;
+  }
+
+  TempDir dir;
+  ScriptedConsole console;
+  Drives drives;
+  FailingPrinter printer;
+  FixedClock clock;
+  App app;
 };
 
 }  // namespace morvane::testing

@@ -9,6 +9,7 @@
 #include "journal/transaction_screen.h"
 #include "lists/list_screen.h"
 #include "reports/account_totals_screen.h"
+#include "reports/print_transactions.h"
 #include "years/years.h"
 
 namespace morvane {
@@ -46,7 +47,7 @@ constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
     {menu::kRepeatTransactions, "Repeat Prior Transactions", not_built_yet},
     {menu::kDeleteRestore, "Delete/Restore Transaction", delete_restore_screen},
     {menu::kPrintChecks, "Print Checks", not_built_yet},
-    {menu::kPrintTransactions, "Print Transactions", not_built_yet},
+    {menu::kPrintTransactions, "Print Transactions", print_transactions},
     {menu::kSelectedTransactions, "Read/Print Selected Transactions", not_built_yet},
     {menu::kBalances, "Display Bank/Property Balances", not_built_yet},
     {menu::kAccountTotals, "Read/Print/File Account Totals", show_account_totals},
