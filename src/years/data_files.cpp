@@ -17,10 +17,6 @@ namespace {
 constexpr std::string_view kYearInUse =
     "This Year's Data Are In Use by Another Copy of the Program - Press Any Key";
 
-uint32_t records_in(std::int64_t length, int record_size) {
-  return length > 0 ? static_cast<uint32_t>(length / record_size) : 0;
-}
-
 const char* list_title(ListKind kind) {
   switch (kind) {
     case kPropertyList:
@@ -217,69 +213,6 @@ bool open_journal_files(App& app, YearOpening opening) {
 }
 
 }  // namespace
-
-bool is_leap_year(int year) {
-  return year % 4 == 0 || year % 400 == 0;
-}
-
-DataFileNames data_file_names(int year, uint8_t code) {
-  DataFileNames result;
-  std::string drive = std::string(1, drive_letter(code)) + ":\\";
-  if (is_subdirectory_code(code)) {
-    result.directory = drive + "MVN";
-    drive = result.directory + "\\";
-  }
-  result.prefix = drive + "MVN" + std::to_string(year);
-  for (std::size_t at = 0; at < kDataFileLetters.size(); ++at) {
-    result.names[at] = result.prefix + kDataFileLetters[at];
-  }
-  return result;
-}
-
-DataFile list_file_of(ListKind kind) {
-  switch (kind) {
-    case kPropertyList:
-      return DataFile::property_list;
-    case kAccountList:
-      return DataFile::account_list;
-    case kPayorPayeeList:
-      break;
-  }
-  return DataFile::payor_payee_list;
-}
-
-const std::string& list_file_name(const DataFileSet& files, ListKind kind) {
-  return files.name(list_file_of(kind));
-}
-
-uint32_t next_journal_record(std::int64_t length) {
-  return records_in(length, kJournalRecordSize) + 1;
-}
-uint32_t next_special_record(std::int64_t length) {
-  return records_in(length, kSpecialRecordSize) + 1;
-}
-uint32_t next_comment_record(std::int64_t length) {
-  return records_in(length, kCommentRecordSize) + 1;
-}
-uint32_t next_breakdown_record(std::int64_t length) {
-  // Record 0 is never used: '*' names property 250 + the first record.
-  return std::max(1u, records_in(length, kBreakdownRecordSize));
-}
-
-std::vector<uint8_t> blank_journal_file_contents(DataFile file) {
-  switch (file) {
-    case DataFile::special:
-      return std::vector<uint8_t>(kSpecialRecordSize, ' ');
-    case DataFile::comment:
-      return std::vector<uint8_t>(kCommentRecordSize, ' ');
-    case DataFile::address:
-      return std::vector<uint8_t>(kBlankAddressFileSize, 0);
-    case DataFile::breakdown:
-      return std::vector<uint8_t>(kBreakdownRecordSize, ' ');
-    default:
-      return {};
-  }
-}
 
 void build_data_file_names(App& app) {
   YearState& years = app.years;

@@ -1,0 +1,38 @@
+// The names of a year's data files and what follows from the files' sizes:
+// plain rules that the program and the command-line companion share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lists/list_state.h"
+#include "years/year_state.h"
+
+namespace morvane {
+
+bool is_leap_year(int year);
+
+// Prefix, directory and the eight file names of `year` on drive code `code`.
+struct DataFileNames {
+  std::string prefix;
+  std::string directory;
+  std::array<std::string, 8> names;
+};
+DataFileNames data_file_names(int year, uint8_t code);
+
+// The file of each list kind.
+DataFile list_file_of(ListKind kind);
+const std::string& list_file_name(const DataFileSet& files, ListKind kind);
+
+// Next record numbers from the lengths of the files.
+uint32_t next_journal_record(std::int64_t length);
+uint32_t next_special_record(std::int64_t length);
+uint32_t next_comment_record(std::int64_t length);
+uint32_t next_breakdown_record(std::int64_t length);
+
+// What a journal file holds when the user has it made blank.
+std::vector<uint8_t> blank_journal_file_contents(DataFile file);
+
+}  // namespace morvane
