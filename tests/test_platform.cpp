@@ -70,6 +70,68 @@ TEST(Drives, ReplaceFileKeepsTheOldFileWhenTheWriteFails) {
   EXPECT_EQ(read_bytes(dir.path() / "LIST"), fresh);
 }
 
+TEST(Drives, StagedFilesReplaceTheirTargetsOnlyWhenInstalled) {
+  TempDir dir;
+  Drives drives(dir.path().string(), environment_of({}));
+  write_bytes(dir.path() / "OLD", {1});
+  auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(dir.path()),
+                         std::filesystem::directory_iterator());
+  };
+  {
+    StagedFile dropped = drives.stage_file("OLD");
+    ASSERT_TRUE(dropped.is_open());
+    EXPECT_EQ(dropped.file().write("new", 3), 3);
+    EXPECT_TRUE(dropped.complete());
+  }
+  EXPECT_EQ(read_bytes(dir.path() / "OLD"), (std::vector<uint8_t>{1}));
+  EXPECT_EQ(entries(), 1) << "a staged file not installed is removed";
+
+  StagedFile kept = drives.stage_file("OLD");
+  StagedFile made = drives.stage_file("NEW");
+  EXPECT_FALSE(drives.stage_file("GONE", Drives::IfMissing::refuse).is_open());
+  kept.file().write("ab", 2);
+  made.file().write("c", 1);
+  ASSERT_TRUE(kept.file().set_modification_time(1'000'000'000));
+  EXPECT_TRUE(kept.complete() && made.complete());
+  EXPECT_TRUE(kept.install() && made.install());
+  EXPECT_EQ(read_bytes(dir.path() / "OLD"), (std::vector<uint8_t>{'a', 'b'}));
+  EXPECT_EQ(read_bytes(dir.path() / "NEW"), (std::vector<uint8_t>{'c'}));
+  EXPECT_EQ(drives.open("OLD", OpenMode::read_only).modification_time(), 1'000'000'000);
+  EXPECT_EQ(entries(), 2);
+
+  // The write faults count the staged file's writes and commit as the target's.
+  drives.fail_commit("OLD", 1);
+  StagedFile failing = drives.stage_file("OLD");
+  failing.file().write("x", 1);
+  EXPECT_FALSE(failing.install());
+  EXPECT_EQ(read_bytes(dir.path() / "OLD"), (std::vector<uint8_t>{'a', 'b'}));
+  EXPECT_EQ(entries(), 2);
+}
+
+TEST(Drives, IdentityAndReadFaults) {
+  TempDir dir;
+  TempDir other;
+  Drives drives(dir.path().string(),
+                environment_of({{"MORVANE_DRIVE_A", (dir.path() / "D").string()},
+                                {"MORVANE_DRIVE_B", other.path().string()}}));
+  std::filesystem::create_directories(dir.path() / "D" / "MVN");
+  EXPECT_EQ(drives.identity("A:\\"), drives.identity("D:\\"));
+  EXPECT_EQ(drives.identity("A:\\MVN\\"), drives.identity("D:\\MVN"));
+  EXPECT_NE(drives.identity("B:\\"), drives.identity("D:\\"));
+  EXPECT_NE(drives.identity(""), drives.identity("D:\\"));
+  EXPECT_FALSE(drives.identity("D:\\NONE"));
+
+  write_bytes(dir.path() / "D" / "DATA", {1, 2, 3});
+  File data = drives.open("D:\\DATA", OpenMode::read_only);
+  EXPECT_EQ(data.identity(), drives.identity("A:\\DATA"));
+  drives.fail_read("DATA", 2);
+  uint8_t byte = 0;
+  EXPECT_EQ(data.read(&byte, 1), 1);
+  EXPECT_EQ(data.read(&byte, 1), -1);
+  EXPECT_EQ(data.read(&byte, 1), 1) << "a fault fires once";
+}
+
 // True when file permissions do not bind this process (as for root).
 bool permissions_ignored(const std::filesystem::path& dir) {
   auto probe = dir / "probe";

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/exit.h"
+#include "backup/backup.h"
 #include "journal/delete_restore.h"
 #include "journal/transaction_screen.h"
 #include "lists/list_screen.h"
@@ -56,7 +57,7 @@ constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
     {menu::kPayorPayeeList, "Payee/Payor List", payor_payee_list},
     {menu::kPropertyList, "Property List", property_list},
     {menu::kAccountList, "Account List", account_list},
-    {menu::kBackup, "Backup Data Current Year", not_built_yet},
+    {menu::kBackup, "Backup Data Current Year", backup_current_year},
     {menu::kChangeYear, "Change to Another Year", change_to_another_year},
     {menu::kExitProgram, "Exit Program", exit_program},
 }};

@@ -161,7 +161,7 @@ class DirectoryLock {
 // The counted faults tests set on a Drives, shared with every file it opens.
 class FaultPlan {
  public:
-  enum class Kind { write, commit };
+  enum class Kind { read, write, commit };
 
   void add(Kind kind, const std::string& suffix, int n, std::optional<std::int64_t> offset) {
     if (n > 0) faults_.push_back({kind, suffix, n, offset});
@@ -257,6 +257,9 @@ File::~File() {
 
 long File::read(void* buffer, std::size_t count) {
   if (fd_ < 0) return -1;
+  if (faults_ && faults_->fires(FaultPlan::Kind::read, dos_name_, ::lseek(fd_, 0, SEEK_CUR))) {
+    return -1;
+  }
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < count) {
@@ -337,6 +340,13 @@ bool File::set_modification_time(std::time_t when) {
   return ::futimens(fd_, times) == 0;
 }
 
+std::optional<FileIdentity> File::identity() const {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
 bool File::try_lock_exclusive() {
   return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
 }
@@ -397,6 +407,10 @@ std::optional<std::string> Drives::host_path(const std::string& dos_name) {
 
 void Drives::fail_write(const std::string& suffix, int n, std::optional<std::int64_t> offset) {
   faults_->add(FaultPlan::Kind::write, suffix, n, offset);
+}
+
+void Drives::fail_read(const std::string& suffix, int n) {
+  faults_->add(FaultPlan::Kind::read, suffix, n, std::nullopt);
 }
 
 void Drives::fail_commit(const std::string& suffix, int n) {
@@ -477,41 +491,101 @@ bool Drives::make_directory(const std::string& dos_name) {
   return false;
 }
 
-bool Drives::replace_file(const std::string& dos_name, const void* data, std::size_t count,
-                          IfMissing if_missing) {
+StagedFile Drives::stage_file(const std::string& dos_name, IfMissing if_missing) {
+  StagedFile staged;
   auto path = host_path(dos_name);
-  if (!path) return false;
+  if (!path) return staged;
   auto target = follow_links(*path);
-  if (!target) return false;
+  if (!target) return staged;
   mode_t mode = new_file_mode();
   struct stat info {};
   if (::stat(target->c_str(), &info) == 0) {
     // What could not be written in place is not replaced behind its back.
-    if (!S_ISREG(info.st_mode) || denied(dos_name, true)) return false;
+    if (!S_ISREG(info.st_mode) || denied(dos_name, true)) return staged;
     bool not_regular = false;
     int probe = open_regular(*target, O_WRONLY, not_regular);
-    if (probe < 0) return false;
+    if (probe < 0) return staged;
     ::close(probe);
     mode = info.st_mode & 07777;
   } else if (errno != ENOENT || if_missing == IfMissing::refuse) {
-    return false;
+    return staged;
   }
   // A fresh name made exclusively, so nothing already there (a link least of all) is written.
   std::string temporary = *target + ".XXXXXX";
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  File staged;
-  staged.fd_ = fd;
-  staged.fail_writes_ = writes_fail(dos_name);
-  staged.host_path_ = temporary;
-  bool ok = ::fchmod(fd, mode) == 0;
-  ok = ok && staged.write(data, count) == static_cast<long>(count) && staged.commit();
-  ok = staged.close() && ok;
-  if (ok && ::rename(temporary.c_str(), target->c_str()) == 0) {
-    return sync_directory(parent_directory(*target));
+  if (fd < 0) return staged;
+  if (::fchmod(fd, mode) != 0) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return staged;
   }
-  ::unlink(temporary.c_str());
+  staged.file_.fd_ = fd;
+  staged.file_.fail_writes_ = writes_fail(dos_name);
+  staged.file_.faults_ = faults_;
+  staged.file_.dos_name_ = dos_name;
+  staged.file_.host_path_ = temporary;
+  staged.temporary_ = std::move(temporary);
+  staged.target_ = std::move(*target);
+  return staged;
+}
+
+bool Drives::replace_file(const std::string& dos_name, const void* data, std::size_t count,
+                          IfMissing if_missing) {
+  StagedFile staged = stage_file(dos_name, if_missing);
+  if (!staged.is_open()) return false;
+  if (staged.file().write(data, count) != static_cast<long>(count)) return false;
+  return staged.install();
+}
+
+std::optional<FileIdentity> Drives::identity(const std::string& dos_name) {
+  auto path = host_path(dos_name);
+  struct stat info {};
+  if (!path || ::stat(path->c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    file_ = std::move(other.file_);
+    temporary_ = std::exchange(other.temporary_, {});
+    target_ = std::move(other.target_);
+  }
+  return *this;
+}
+
+StagedFile::~StagedFile() {
+  discard();
+}
+
+bool StagedFile::complete() {
+  if (temporary_.empty()) return false;
+  if (!file_.is_open()) return true;
+  bool ok = file_.commit();
+  ok = file_.close() && ok;
+  if (!ok) discard();
+  return ok;
+}
+
+bool StagedFile::install() {
+  if (!complete()) return false;
+  if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    temporary_.clear();
+    return sync_directory(parent_directory(target_));
+  }
+  discard();
   return false;
+}
+
+void StagedFile::discard() {
+  file_.close();
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
 }
 
 bool Drives::update_file(const std::string& dos_name, std::size_t size, const Change& change) {
@@ -536,6 +610,18 @@ bool Drives::update_file(const std::string& dos_name, std::size_t size, const Ch
 bool Drives::remove_file(const std::string& dos_name) {
   auto path = host_path(dos_name);
   return path && ::unlink(path->c_str()) == 0;
+}
+
+CopyResult copy_to_end(File& source, File& destination) {
+  std::vector<char> block(kCopyBlockSize);
+  while (true) {
+    long got = source.read(block.data(), block.size());
+    if (got < 0) return CopyResult::read_failed;
+    if (got == 0) return CopyResult::copied;
+    if (destination.write(block.data(), static_cast<std::size_t>(got)) != got) {
+      return CopyResult::write_failed;
+    }
+  }
 }
 
 Drives::Environment process_environment() {

@@ -17,6 +17,13 @@ enum class OpenMode { read_only, read_write, create_truncate };
 
 class FaultPlan;
 
+// What makes a file or directory itself whatever names reach it: its device and inode.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // An open file. Move-only; closes itself. No operation throws: each result can be tested.
 class File {
  public:
@@ -50,12 +57,14 @@ class File {
   bool truncate(std::int64_t length);
   std::optional<std::time_t> modification_time() const;
   bool set_modification_time(std::time_t when);
+  std::optional<FileIdentity> identity() const;
   // Exclusive advisory lock held until close; false when another process holds it.
   bool try_lock_exclusive();
   bool close();
 
  private:
   friend class Drives;
+  friend class StagedFile;
   int fd_ = -1;
   int error_ = 0;  // errno of a failed open
   bool not_regular_ = false;
@@ -66,6 +75,37 @@ class File {
   std::string host_path_;
 
   long write_bytes(const void* buffer, std::size_t count);
+};
+
+// A whole new file written beside the file it is to replace, under a fresh
+// name, and put in its place by install() only once it is complete, so a
+// failure at any point leaves the old file (or its absence) as it was. A
+// staged file not installed is removed when it goes.
+class StagedFile {
+ public:
+  StagedFile() = default;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&& other) noexcept;
+  ~StagedFile();
+
+  bool is_open() const { return file_.is_open(); }
+  // The new contents go through this file (writes are counted as writes to the target).
+  File& file() { return file_; }
+  // Commits the contents, so that files put in place together can all be
+  // made safe before any of them is; false when the commit fails.
+  bool complete();
+  // Completes the file when that is still to do and renames it over the
+  // target; false when either fails, the target then untouched.
+  bool install();
+  void discard();
+
+ private:
+  friend class Drives;
+  File file_;
+  std::string temporary_;
+  std::string target_;
 };
 
 class Drives {
@@ -90,6 +130,14 @@ class Drives {
   enum class IfMissing { create, refuse };
   bool replace_file(const std::string& dos_name, const void* data, std::size_t count,
                     IfMissing if_missing = IfMissing::create);
+  // The staging replace_file writes through, for contents written in parts
+  // or several files put in place together; not open when the file may not
+  // be replaced (as above) or the new file cannot be made.
+  StagedFile stage_file(const std::string& dos_name, IfMissing if_missing = IfMissing::create);
+  // The identity of the file or directory a DOS name reaches ("D:\" is the
+  // root of drive D, "" the working directory), links followed; nothing
+  // when it does not exist.
+  std::optional<FileIdentity> identity(const std::string& dos_name);
   // Replaces the file with `size` bytes: its bytes as they are on disk (as
   // far as they go, zeros after; all zeros when it is missing) after
   // `change` has edited them. Runs under an exclusive lock that every copy
@@ -115,6 +163,8 @@ class Drives {
   // written. Each fault fires once.
   void fail_write(const std::string& suffix, int n, std::optional<std::int64_t> offset = {});
   void fail_commit(const std::string& suffix, int n);
+  // The n-th read (counted the same way) fails as on a bad sector.
+  void fail_read(const std::string& suffix, int n);
   // Counted faults set that have not fired yet.
   int faults_waiting() const;
   void clear_write_faults();
@@ -143,6 +193,12 @@ class Drives {
 };
 
 Drives::Environment process_environment();
+
+// Copies `source` from its current position to its end into `destination`
+// in blocks of `kCopyBlockSize` bytes, each write checked.
+inline constexpr std::size_t kCopyBlockSize = 11000;
+enum class CopyResult { copied, read_failed, write_failed };
+CopyResult copy_to_end(File& source, File& destination);
 
 // The reason shown for an error number of the file system, in title case
 // ("Permission Denied"); "Error " and the number for an uncommon one.

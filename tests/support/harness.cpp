@@ -9,14 +9,6 @@
 #include "app/startup.h"
 
 namespace morvane::testing {
-namespace {
-
-Drives::Environment no_environment() {
-  return [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-}
-
-}  // namespace
-
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "morvane-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -42,7 +34,12 @@ void write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& 
 
 Harness::Harness(std::string_view script, CalendarDate today, Settings settings, bool monochrome)
     : console(script, monochrome),
-      drives(dir.path().string(), no_environment()),
+      drives(dir.path().string(),
+             [this](const std::string& name) -> std::optional<std::string> {
+               auto found = environment.find(name);
+               if (found == environment.end()) return std::nullopt;
+               return found->second;
+             }),
       clock(today),
       app(Platform{console, drives, printer, clock, settings}) {}
 

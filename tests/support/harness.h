@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,8 @@ struct Harness {
   MemoryPrinter printer;
   FixedClock clock;
   App app;
+  // What the program's drives find in the environment (MORVANE_DRIVE_A, ...).
+  std::map<std::string, std::string> environment;
 };
 
 }  // namespace morvane::testing

@@ -1,0 +1,240 @@
+#include "backup/backup.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/commands.h"
+#include "app/main_menu.h"
+#include "backup/backup_rules.h"
+#include "years/data_files.h"
+
+namespace morvane {
+namespace {
+
+constexpr int kMessageRow = 21;
+constexpr int kFieldRow = 7;
+constexpr int kFieldColumn = 36;
+constexpr int kFieldWidth = 8;
+constexpr int kLabelColumn = 6;
+constexpr int kCopiedColumn = 40;
+
+constexpr char kSameAsSource[] = "Cannot Backup to Same File as Source File - Press any Key";
+constexpr char kYearListSameAsSource[] =
+    "Year File Destination same as Source (current drive) - Any Key to Quit";
+constexpr char kCannotOpenSource[] = "Cannot Open Source File - Press Any Key";
+constexpr char kCannotOpenDestination[] = "Cannot Open Destination File - Press Any Key";
+constexpr char kErrorReading[] = "Error Reading Source File - Press Any Key";
+constexpr char kErrorWriting[] = "Error Writing File";
+
+void draw_backup_screen(App& app) {
+  Screen& screen = app.screen;
+  use_attribute(screen, Attribute::normal);
+  clear_rows(screen, 1, 23);
+  show_title(screen, "BACKUP DATA CURRENT PROPERTY");
+  box_message_row(screen, kMessageRow);
+  set_attributes_long(screen, 1, 0, 19 * 80, attribute_of(screen, Attribute::menu_panel));
+  use_attribute(screen, Attribute::menu_panel);
+  put_text_centred(screen, "To Backup All Data From the Year " + app.years.files.year_text, 3);
+  put_text(screen, "Enter Destination Drive Letter (precede with 'alt' for subdirectory 'MVN'):", 5,
+           2);
+  int row = kFirstBackupRow;
+  for (const BackupStep& step : kBackupSteps) put_text(screen, step.label, row++, kLabelColumn);
+  put_text(screen, kYearListLabel, kYearListBackupRow, kLabelColumn);
+  use_attribute(screen, Attribute::normal);
+  set_attributes(screen, kFieldRow, kFieldColumn, kFieldWidth, kReverseAttribute);
+  show_cursor_at(screen, kFieldRow, kFieldColumn);
+}
+
+void show_destination(Screen& screen, const std::string& destination) {
+  use_attribute(screen, Attribute::name_line);
+  fill_cells(screen, kFieldRow, kFieldColumn, kFieldColumn + kFieldWidth, ' ');
+  put_text(screen, destination, kFieldRow, kFieldColumn);
+  use_attribute(screen, Attribute::normal);
+}
+
+// The drive code the user chose, or nothing when a command is pending.
+std::optional<uint8_t> read_destination(App& app) {
+  Screen& screen = app.screen;
+  std::optional<uint8_t> drive;
+  while (true) {
+    uint8_t got = read_key(screen);
+    uint8_t scan = 0;
+    if (got == key::kExtended) {
+      scan = read_scan_code(app);
+      if (app.commands.pending != pending::kNone) return std::nullopt;
+    } else if (got == key::kEsc) {
+      app.commands.pending = pending::kMainMenu;
+      return std::nullopt;
+    } else if (got == key::kEnter && drive) {
+      return drive;
+    }
+    if (auto chosen = backup_drive_for_key(got, scan)) {
+      drive = chosen;
+      // An MVN directory that is there already is just as good.
+      if (auto directory = backup_directory_to_make(*drive); !directory.empty())
+        app.drives.make_directory(directory);
+      show_destination(screen, backup_destination(*drive));
+      show_cursor_at(screen, kFieldRow, kFieldColumn);
+    }
+  }
+}
+
+// A failure of one step: its message and a key; the screen is drawn again.
+struct Failure {
+  const char* message;
+};
+
+// One source file read to its end into a staged copy that carries its date and time.
+std::optional<Failure> stage_copy(App& app, File& source, const std::string& destination,
+                                  std::vector<StagedFile>& staged) {
+  StagedFile copy = app.drives.stage_file(destination);
+  if (!copy.is_open()) return Failure{kCannotOpenDestination};
+  if (!source.seek(0)) return Failure{kErrorReading};
+  switch (copy_to_end(source, copy.file())) {
+    case CopyResult::copied:
+      break;
+    case CopyResult::read_failed:
+      return Failure{kErrorReading};
+    case CopyResult::write_failed:
+      return Failure{kErrorWriting};
+  }
+  auto when = source.modification_time();
+  if (!when || !copy.file().set_modification_time(*when)) return Failure{kErrorWriting};
+  staged.push_back(std::move(copy));
+  return std::nullopt;
+}
+
+// The year's open journal files are copied through their handles, the
+// lists and the address file opened by name for the copy.
+File* open_handle_of(DataFileSet& files, DataFile file) {
+  switch (file) {
+    case DataFile::journal:
+      return &files.journal;
+    case DataFile::breakdown:
+      return &files.breakdown;
+    case DataFile::special:
+      return &files.special;
+    case DataFile::comment:
+      return &files.comment;
+    default:
+      return nullptr;
+  }
+}
+
+std::optional<Failure> stage_data_file(App& app, const BackupStep& step, int row,
+                                       const std::string& destination_prefix,
+                                       std::vector<StagedFile>& staged) {
+  DataFileSet& files = app.years.files;
+  const std::string& name = files.name(step.file);
+  const std::string destination = destination_prefix + backup_base_name(name);
+  File opened;
+  File* source = open_handle_of(files, step.file);
+  if (source == nullptr || !source->is_open()) {
+    opened = app.drives.open(name, OpenMode::read_only);
+    if (!opened.is_open()) return Failure{kCannotOpenSource};
+    source = &opened;
+  }
+  if (auto failure = stage_copy(app, *source, destination, staged)) return failure;
+  put_text(app.screen, backup_row_text(name, destination, kCopiedColumn), row, kCopiedColumn);
+  return std::nullopt;
+}
+
+// The year list as it is in memory, with the date and time of its file.
+std::optional<Failure> stage_year_list(App& app, const std::string& destination,
+                                       std::vector<StagedFile>& staged) {
+  File source = app.drives.open(kYearListFileName, OpenMode::read_only);
+  if (!source.is_open()) return Failure{kCannotOpenSource};
+  StagedFile copy = app.drives.stage_file(destination);
+  if (!copy.is_open()) return Failure{kCannotOpenDestination};
+  const std::vector<uint8_t> bytes = year_list_backup_bytes(app.years.year_list);
+  if (copy.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
+    return Failure{kErrorWriting};
+  auto when = source.modification_time();
+  if (!when || !copy.file().set_modification_time(*when)) return Failure{kErrorWriting};
+  staged.push_back(std::move(copy));
+  put_text(
+      app.screen,
+      backup_row_text(year_list_source_text(app.drives.working_dir()), destination, kCopiedColumn),
+      kYearListBackupRow, kCopiedColumn);
+  return std::nullopt;
+}
+
+void show_failure(Screen& screen, const char* message) {
+  show_message(screen, kMessageRow, message);
+  acknowledge_key(screen);
+}
+
+BackupPlan plan_for(App& app, const std::string& destination) {
+  const std::string data_directory =
+      data_directory_of(app.years.files.name(DataFile::payor_payee_list));
+  return plan_backup(app.drives.identity(destination), app.drives.identity(data_directory),
+                     app.drives.identity(""));
+}
+
+// Every copy is staged first and all are put in place together at the end,
+// so a backup that fails part-way leaves the one before it whole. False
+// after a failure has been shown.
+bool back_up(App& app, uint8_t drive) {
+  Screen& screen = app.screen;
+  hide_cursor(screen);
+  const std::string destination = backup_destination(drive);
+  // Decided before anything is made: two drive letters, a link or a mount
+  // may name the very directory a copy would be made from.
+  const BackupPlan plan = plan_for(app, destination);
+  if (plan.refused) {
+    show_failure(screen, kSameAsSource);
+    return false;
+  }
+  std::vector<StagedFile> staged;
+  use_attribute(screen, Attribute::menu_panel);
+  std::optional<Failure> failure;
+  int row = kFirstBackupRow;
+  for (const BackupStep& step : kBackupSteps) {
+    failure = stage_data_file(app, step, row++, destination, staged);
+    if (failure) break;
+  }
+  if (!failure && plan.year_list) {
+    failure = stage_year_list(app, destination + kYearListFileName, staged);
+  }
+  use_attribute(screen, Attribute::normal);
+  if (failure) {
+    show_failure(screen, failure->message);
+    return false;
+  }
+  for (StagedFile& copy : staged) {
+    if (!copy.complete()) {
+      show_failure(screen, kErrorWriting);
+      return false;
+    }
+  }
+  for (StagedFile& copy : staged) {
+    if (!copy.install()) {
+      show_failure(screen, kErrorWriting);
+      return false;
+    }
+  }
+  if (!plan.year_list) {
+    show_failure(screen, kYearListSameAsSource);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void backup_current_year(App& app) {
+  while (true) {
+    draw_backup_screen(app);
+    std::optional<uint8_t> drive = read_destination(app);
+    if (!drive) return;
+    if (!back_up(app, *drive)) continue;
+    const uint8_t got = read_key(app.screen);
+    if (got == key::kEsc) app.commands.pending = pending::kMainMenu;
+    if (got == key::kExtended) read_scan_code(app);
+    return;
+  }
+}
+
+}  // namespace morvane
