@@ -75,7 +75,7 @@ TEST(ListRecovery, TerminateEndsWithStatusZero) {
 }
 
 TEST(ListRecovery, SearchAgainAndCopyOtherComeBackToTheMenu) {
-  for (const char* keys : {"x{Down}{Enter}", "x{Down}{Down}{Down}{Enter}"}) {
+  for (const char* keys : {"x{Down}{Enter}", "x{Down}{Down}{Down}{Enter}{Esc}"}) {
     Harness h(keys);
     year_1991_on_d(h);
     EXPECT_FALSE(h.run());

@@ -40,7 +40,8 @@ void save_list(App& app, ListKind kind);
 // Closes the five journal files (and so gives up the year's lock).
 void close_journal_files(DataFileSet& files);
 
-// Stands in for copying a list from another year: asks for the load to be tried again.
+// "Copy Other ...": copies the list of the current kind from another year's
+// data set; always returns with the load to be tried again.
 void copy_list_from_other_year(App& app);
 
 }  // namespace morvane

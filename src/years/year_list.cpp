@@ -88,6 +88,17 @@ YearList merge_year_list_changes(const YearList& before, const YearList& after,
   return merged;
 }
 
+int other_year_start(int active_year, OtherYearUse use) {
+  if (use == OtherYearUse::send_transactions) {
+    return active_year >= kLastYear ? scroll_year(active_year, -1) : scroll_year(active_year, 1);
+  }
+  return scroll_year(active_year, -1);
+}
+
+int scroll_year(int year, int step) {
+  return std::clamp(year + step, kFirstYear, kLastYear);
+}
+
 std::string chooser_year_line(int year, uint8_t code) {
   std::string line = "Year      - Data Located on Drive -         ";
   std::string digits = std::to_string(year);

@@ -48,6 +48,15 @@ ChooserResult apply_chooser_key(YearList& list, uint8_t key, uint8_t scan);
 YearList merge_year_list_changes(const YearList& before, const YearList& after,
                                  const YearList& on_disk);
 
+// The scroll through the years that picks another year's data: where it
+// starts (after the active year when transactions are sent there, the year
+// before at the last year; before the active year when a list is copied
+// from there, the first year staying), and a step up or down that stops at
+// the first and the last year.
+enum class OtherYearUse { send_transactions, copy_list };
+int other_year_start(int active_year, OtherYearUse use);
+int scroll_year(int year, int step);
+
 // The 44 characters of the chooser's line for `year` with drive code `code`
 // (no drive shown for a byte that is no drive code).
 std::string chooser_year_line(int year, uint8_t code);
