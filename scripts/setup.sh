@@ -46,3 +46,23 @@ if ((${#spreadsheet_missing[@]} > 0)); then
       "${spreadsheet_missing[*]}" >&2
   fi
 fi
+
+# The spooler of the check-printing end-to-end test, without the desktop and
+# filter packages it recommends, and the python3 its printer listener runs on.
+spooler_packages=(cups cups-client python3)
+spooler_missing=()
+for package in "${spooler_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    spooler_missing+=("$package")
+  fi
+done
+if ((${#spooler_missing[@]} > 0)); then
+  if [[ $(id -u) -eq 0 ]]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${spooler_missing[@]}"
+  else
+    echo "For the spooler test: sudo apt-get install -y --no-install-recommends" \
+      "${spooler_missing[*]}" >&2
+  fi
+fi

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/exit.h"
 #include "backup/backup.h"
+#include "checks/print_checks.h"
 #include "journal/delete_restore.h"
 #include "journal/transaction_screen.h"
 #include "lists/list_screen.h"
@@ -47,7 +48,7 @@ constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
     {menu::kCorrectTransaction, "Correct Transaction", not_built_yet},
     {menu::kRepeatTransactions, "Repeat Prior Transactions", not_built_yet},
     {menu::kDeleteRestore, "Delete/Restore Transaction", delete_restore_screen},
-    {menu::kPrintChecks, "Print Checks", not_built_yet},
+    {menu::kPrintChecks, "Print Checks", print_checks},
     {menu::kPrintTransactions, "Print Transactions", print_transactions},
     {menu::kSelectedTransactions, "Read/Print Selected Transactions", not_built_yet},
     {menu::kBalances, "Display Bank/Property Balances", not_built_yet},

@@ -146,6 +146,7 @@ void PipePrinter::finish() {
 }  // namespace
 
 bool MemoryPrinter::write(const void* data, std::size_t count) {
+  if (++writes_ >= failing_write && failing_write != 0) return false;
   output.append(static_cast<const char*>(data), count);
   return true;
 }

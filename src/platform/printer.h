@@ -24,6 +24,12 @@ class MemoryPrinter : public Printer {
   using Printer::write;
   bool write(const void* data, std::size_t count) override;
   std::string output;
+  // A printer that stops: from the write with this number on (1 = the first), writes fail and
+  // nothing more is kept. 0 = never.
+  std::size_t failing_write = 0;
+
+ private:
+  std::size_t writes_ = 0;
 };
 
 // The way every screen prints: the display is presented before each write, because a write to a
