@@ -93,7 +93,7 @@ TEST(MainMenu, ExitProgramAndCtrlC) {
 }
 
 TEST(MainMenu, LetterRunsItsCommandWithoutMovingTheBar) {
-  Menu menu("h");
+  Menu menu("h{Esc}");
   EXPECT_FALSE(menu.run());
   EXPECT_EQ(menu.h.app.commands.running, menu::kBalances);
   EXPECT_EQ(menu.bar_row(), 2);  // redrawn afresh after the command returned

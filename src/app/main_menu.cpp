@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/exit.h"
 #include "backup/backup.h"
+#include "balances/bank_balances_screen.h"
 #include "checks/print_checks.h"
 #include "journal/delete_restore.h"
 #include "journal/transaction_screen.h"
@@ -51,7 +52,7 @@ constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
     {menu::kPrintChecks, "Print Checks", print_checks},
     {menu::kPrintTransactions, "Print Transactions", print_transactions},
     {menu::kSelectedTransactions, "Read/Print Selected Transactions", not_built_yet},
-    {menu::kBalances, "Display Bank/Property Balances", not_built_yet},
+    {menu::kBalances, "Display Bank/Property Balances", show_bank_balances},
     {menu::kAccountTotals, "Read/Print/File Account Totals", show_account_totals},
     {menu::kDelinquencyReport, "Delinquency Report", not_built_yet},
     {menu::kReconcile, "Reconcile Bank Statement", not_built_yet},

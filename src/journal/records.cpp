@@ -49,7 +49,7 @@ JournalBytes encode(const JournalRecord& record) {
   bytes[1] = record.reserved_1;
   put_u16(bytes, kJournalStatementsAt, record.cleared_statements);
   put_i32(bytes, kJournalAmountAt, record.amount);
-  put_u16(bytes, 8, record.property);
+  put_u16(bytes, kJournalPropertyAt, record.property);
   bytes[10] = record.month;
   bytes[11] = record.day;
   bytes[12] = record.payor_payee;
@@ -67,7 +67,7 @@ JournalRecord decode_journal_record(std::span<const uint8_t, kJournalRecordSize>
   record.reserved_1 = bytes[1];
   record.cleared_statements = get_u16(bytes, kJournalStatementsAt);
   record.amount = get_i32(bytes, kJournalAmountAt);
-  record.property = get_u16(bytes, 8);
+  record.property = get_u16(bytes, kJournalPropertyAt);
   record.month = bytes[10];
   record.day = bytes[11];
   record.payor_payee = bytes[12];
@@ -81,19 +81,19 @@ JournalRecord decode_journal_record(std::span<const uint8_t, kJournalRecordSize>
 
 BreakdownBytes encode(const BreakdownRecord& record) {
   BreakdownBytes bytes{};
-  put_u16(bytes, 0, record.next);
-  bytes[2] = record.property;
+  put_u16(bytes, kBreakdownNextAt, record.next);
+  bytes[kBreakdownPropertyAt] = record.property;
   bytes[3] = record.reserved;
-  put_i32(bytes, 4, record.amount);
+  put_i32(bytes, kBreakdownAmountAt, record.amount);
   return bytes;
 }
 
 BreakdownRecord decode_breakdown_record(std::span<const uint8_t, kBreakdownRecordSize> bytes) {
   BreakdownRecord record;
-  record.next = get_u16(bytes, 0);
-  record.property = bytes[2];
+  record.next = get_u16(bytes, kBreakdownNextAt);
+  record.property = bytes[kBreakdownPropertyAt];
   record.reserved = bytes[3];
-  record.amount = get_i32(bytes, 4);
+  record.amount = get_i32(bytes, kBreakdownAmountAt);
   return record;
 }
 

@@ -51,6 +51,11 @@ inline int32_t get_i32(const uint8_t* bytes) {
 inline constexpr int kJournalFlagsAt = 0;
 inline constexpr int kJournalStatementsAt = 2;
 inline constexpr int kJournalAmountAt = 4;
+inline constexpr int kJournalPropertyAt = 8;
+// ... and in a breakdown record.
+inline constexpr int kBreakdownNextAt = 0;
+inline constexpr int kBreakdownPropertyAt = 2;
+inline constexpr int kBreakdownAmountAt = 4;
 
 // Bank b (1-3): its effect code in bits 2b..2b+1 of the flags, and the
 // statement it cleared on in bits 4(b-1)..4(b-1)+3 of the clearing word.
