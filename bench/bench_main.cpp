@@ -1,6 +1,8 @@
-// Runs the benchmarks and then compares every journal pass with the floor:
-// the fastest of the read-and-sum forms (BM_Floor...) measured in this same
-// run, so that a floor slowed by its compiled form cannot flatter a pass.
+// Runs the benchmarks and then compares every journal pass with its floor:
+// the fastest of the read-and-sum forms of the same files (BM_Floor... for
+// the journal alone, BM_PropertyFloor... for the journal and the breakdown
+// file) measured in this same run, so that a floor slowed by its compiled
+// form cannot flatter a pass.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,10 +15,15 @@
 
 namespace {
 
-constexpr char kFloorPrefix[] = "BM_Floor";
-// The passes compared with the floor; other benchmarks are left out.
-const std::vector<std::string> kPasses = {"BM_ComputeBankBalances",
-                                          "BM_ComputeBankBalancesHighBalances"};
+// Each floor and the passes compared with it; other benchmarks are left out.
+struct FloorGroup {
+  std::string floor_prefix;
+  std::vector<std::string> passes;
+};
+const std::vector<FloorGroup> kFloorGroups = {
+    {"BM_Floor", {"BM_ComputeBankBalances", "BM_ComputeBankBalancesHighBalances"}},
+    {"BM_PropertyFloor", {"BM_ComputePropertyBalances"}},
+};
 
 class FloorRatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -37,10 +44,15 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
+    for (const FloorGroup& group : kFloorGroups) report_against_floor(group);
+  }
+
+ private:
+  void report_against_floor(const FloorGroup& group) const {
     std::string floor_name;
     double floor = std::numeric_limits<double>::infinity();
     for (const auto& [name, ns] : fastest_) {
-      if (name.rfind(kFloorPrefix, 0) == 0 && ns < floor) {
+      if (name.rfind(group.floor_prefix, 0) == 0 && ns < floor) {
         floor = ns;
         floor_name = name;
       }
@@ -48,14 +60,14 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
     if (floor_name.empty()) return;
     std::printf("\nFloor: %s, %.0f ns per run\n", floor_name.c_str(), floor);
     for (const auto& [name, ns] : fastest_) {
-      const bool is_pass = std::find(kPasses.begin(), kPasses.end(), name) != kPasses.end();
-      if (name.rfind(kFloorPrefix, 0) == 0 || is_pass) {
+      const auto& passes = group.passes;
+      const bool is_pass = std::find(passes.begin(), passes.end(), name) != passes.end();
+      if (name.rfind(group.floor_prefix, 0) == 0 || is_pass) {
         std::printf("  %-42s %9.0f ns  %5.2fx the floor\n", name.c_str(), ns, ns / floor);
       }
     }
   }
 
- private:
   static double nanoseconds_per(benchmark::TimeUnit unit) {
     switch (unit) {
       case benchmark::kSecond:

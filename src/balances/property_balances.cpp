@@ -40,20 +40,13 @@ bool PropertyBalances::any_negative() const {
 
 BreakdownBlocks::BreakdownBlocks(ReadRecords read) : read_(std::move(read)) {}
 
-std::span<const uint8_t> BreakdownBlocks::records_from(uint32_t r) {
-  if (r > kMaxBreakdownRecord) return {};
-  const uint32_t index = r / kBlockRecords;
+const BreakdownBlocks::Block& BreakdownBlocks::read_block(uint32_t index) {
+  constexpr std::size_t kBytes = std::size_t{kBlockRecords} * kBreakdownRecordSize;
   Block& block = blocks_[index];
-  if (!block.bytes) {
-    constexpr std::size_t kBytes = std::size_t{kBlockRecords} * kBreakdownRecordSize;
-    block.bytes = std::make_unique_for_overwrite<uint8_t[]>(kBytes);
-    block.records = static_cast<uint32_t>(std::min<std::size_t>(
-        read_(index * kBlockRecords, {block.bytes.get(), kBytes}), kBlockRecords));
-  }
-  const uint32_t at = r % kBlockRecords;
-  if (at >= block.records) return {};
-  return {block.bytes.get() + std::size_t{at} * kBreakdownRecordSize,
-          std::size_t{block.records - at} * kBreakdownRecordSize};
+  block.bytes = std::make_unique_for_overwrite<uint8_t[]>(kBytes);
+  block.records = static_cast<uint32_t>(std::min<std::size_t>(
+      read_(index * kBlockRecords, {block.bytes.get(), kBytes}), kBlockRecords));
+  return block;
 }
 
 namespace {
@@ -74,8 +67,9 @@ class ChainAdder {
     uint32_t descent = 0;
     walk(first, [&](uint32_t r, const uint8_t* share) {
       const int property = share[kBreakdownPropertyAt];
-      if (!is_property(property)) return true;
-      if (property <= previous) {
+      // One test for the rare cases: no property (0 or above 250) or a fall.
+      if (property <= previous || property > kListItemCount) [[unlikely]] {
+        if (!is_property(property)) return true;
         descent = r;
         return false;
       }
@@ -102,7 +96,7 @@ class ChainAdder {
       for (; share != end; share += kBreakdownRecordSize) {
         if (!visit(r, share)) return;
         const uint32_t next = get_u16(share + kBreakdownNextAt);
-        if (next == r + 1) {
+        if (next == r + 1) [[likely]] {
           r = next;
           continue;
         }

@@ -38,7 +38,14 @@ class BreakdownBlocks {
   explicit BreakdownBlocks(ReadRecords read);
   // The bytes of record r and of the records after it in its block (whole
   // 8-byte records), empty past the end of the file.
-  std::span<const uint8_t> records_from(uint32_t r);
+  std::span<const uint8_t> records_from(uint32_t r) {
+    if (r > kMaxBreakdownRecord) return {};
+    const Block& block = block_of(r);
+    const uint32_t at = r % kBlockRecords;
+    if (at >= block.records) return {};
+    return {block.bytes.get() + std::size_t{at} * kBreakdownRecordSize,
+            std::size_t{block.records - at} * kBreakdownRecordSize};
+  }
   // The 8 bytes of record r, or nullptr past the end of the file.
   const uint8_t* record(uint32_t r) {
     const std::span<const uint8_t> records = records_from(r);
@@ -50,6 +57,11 @@ class BreakdownBlocks {
     std::unique_ptr<uint8_t[]> bytes;
     uint32_t records = 0;  // whole records the file had there
   };
+  const Block& block_of(uint32_t r) {
+    const Block& block = blocks_[r / kBlockRecords];
+    return block.bytes ? block : read_block(r / kBlockRecords);
+  }
+  const Block& read_block(uint32_t index);
 
   ReadRecords read_;
   std::array<Block, kBlocks> blocks_;
