@@ -157,6 +157,49 @@ TEST(BankBalancesScreen, F4FromAnotherScreenOpensIt) {
   EXPECT_EQ(world.h.app.commands.running, menu::kBalances);
 }
 
+// After F8 keys are read whole: Alt+N (0 and then 49, the code of '1')
+// chooses no bank; 2 does, and the name typed is saved with the payor/payee
+// list.
+TEST(BankBalancesScreen, F8NamesTheBankWhoseNumberIsTyped) {
+  BalanceWorld world;
+  set_bank_name(world.lists[kPayorPayeeList], 1, "OLD FIRST");
+  EXPECT_FALSE(world.run("h{F8}z{Alt+N}{F1}2CITY TRUST{Enter}"));
+  EXPECT_EQ(world.title(), kBankTitle);
+  EXPECT_EQ(world.text(2, 2, 24), "OLD FIRST               ");
+  EXPECT_EQ(world.text(2, 28, 24), "CITY TRUST              ");
+  EXPECT_EQ(world.h.attribute(2, 28), kPlainAttribute);
+  EXPECT_EQ(world.text(23, 0, 25), "F8 = Enter Name of a Bank") << "back to the key loop";
+  const std::vector<uint8_t> saved = testing::read_bytes(world.file('P'));
+  ASSERT_EQ(saved.size(), std::size_t{kListFileSize});
+  ListImage payors{};
+  std::copy(saved.begin(), saved.end(), payors.begin());
+  EXPECT_EQ(bank_name(payors, 1), "OLD FIRST               ");
+  EXPECT_EQ(bank_name(payors, 2), "CITY TRUST              ");
+  EXPECT_EQ(bank_name(payors, 3), blanks(24));
+}
+
+// F10 or F5 that ends the name leaves the screen at once, the name saved.
+TEST(BankBalancesScreen, AGlobalKeyInTheNameLeavesAtOnce) {
+  const struct {
+    const char* keys;
+    const char* title;
+  } cases[] = {
+      {"h{F8}3AB{F10}", "MAIN MENU"},
+      {"h{F8}3AB{F5}", "CHOOSE ACCOUNTING YEAR"},
+  };
+  for (const auto& c : cases) {
+    BalanceWorld world;
+    EXPECT_FALSE(world.run(c.keys));
+    EXPECT_EQ(world.title(), c.title) << c.keys;
+    const std::vector<uint8_t> saved = testing::read_bytes(world.file('P'));
+    ASSERT_EQ(saved.size(), std::size_t{kListFileSize});
+    EXPECT_EQ(std::string(saved.begin() + kBankNamesOffset + 2 * kBankNameSize,
+                          saved.begin() + kBankNamesOffset + 2 * kBankNameSize + 2),
+              "AB")
+        << c.keys;
+  }
+}
+
 // The screens called straight, to see the command they leave pending.
 struct OpenYear {
   explicit OpenYear(std::string_view keys) : files(keys) {

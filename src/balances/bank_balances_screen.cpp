@@ -7,6 +7,7 @@
 #include "app/main_menu.h"
 #include "balances/balance_check.h"
 #include "balances/balance_lines.h"
+#include "balances/bank_names.h"
 #include "balances/property_balances_screen.h"
 #include "journal/storage.h"
 #include "lists/list_file.h"
@@ -30,6 +31,8 @@ constexpr std::array<int, kBankCount> kStatementColumns = {2, 28, 54};
 
 constexpr char kKeyHelp[] =
     "F8 = Enter Name of a Bank                   F7 = Show Balances for Each Property";
+constexpr char kBankNumberPrompt[] =
+    "Enter Number of Bank (1, 2, or 3) for Entry of Name                            ";
 
 std::string reading_notice(const App& app) {
   return "Now Reading " + std::to_string(journal_record_count(app.years.files.journal)) +
@@ -66,15 +69,6 @@ void show_statement_column(App& app, int bank) {
   }
 }
 
-void show_names(App& app) {
-  const uint8_t saved = app.screen.current_attribute;
-  app.screen.current_attribute = kPlainAttribute;
-  for (int bank = 1; bank <= kBankCount; ++bank) {
-    put_text(app.screen, bank_name(app.lists.of(kPayorPayeeList), bank), 2, kBankColumns[bank - 1]);
-  }
-  app.screen.current_attribute = saved;
-}
-
 void show_balances(App& app) {
   Screen& screen = app.screen;
   for (int bank = 1; bank <= kBankCount; ++bank) {
@@ -87,7 +81,7 @@ void show_balances(App& app) {
   put_text(screen, "---------Balances of Cleared Transactions After Each Bank Statement---------",
            kClearedHeadingRow, 2);
   use_attribute(screen, Attribute::normal);
-  show_names(app);
+  show_bank_names(app);
   use_attribute(screen, Attribute::balance);
   for (int bank = 1; bank <= kBankCount; ++bank) {
     put_text(screen, money_text(app.balances.banks.balance(bank), app.settings.currency),
@@ -107,6 +101,20 @@ void open_screen(App& app) {
   set_attributes(screen, kCurrentRow, 2, 76, attribute_of(screen, Attribute::box_interior));
   draw_frame(screen);
   show_balances(app);
+}
+
+// Waits for 1, 2 or 3. Keys are read whole: the scan code of an extended
+// key (Alt+N is 0 and then 49, the code of '1') is never taken for a digit.
+int choose_bank_to_name(Screen& screen) {
+  put_text(screen, kBankNumberPrompt, kKeyRow, 0);
+  while (true) {
+    const uint8_t got = read_key(screen);
+    if (got == key::kExtended) {
+      read_key(screen);
+      continue;
+    }
+    if (got >= '1' && got < '1' + kBankCount) return got - '0';
+  }
 }
 
 enum class Next { stay, rebuild, leave };
@@ -130,6 +138,12 @@ Next answer_key(App& app) {
   if (scan == key::kF7) {
     show_property_balances(app);
     return Next::rebuild;
+  }
+  if (scan == key::kF8) {
+    enter_bank_name(app, choose_bank_to_name(screen));
+    hide_cursor(screen);
+    // F10, F5 or F4 ended the name: on at once.
+    if (app.commands.pending != pending::kNone) return Next::leave;
   }
   return Next::stay;
 }
