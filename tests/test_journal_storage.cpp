@@ -134,7 +134,10 @@ TEST(JournalStorage, CommentLinksAndBlankComments) {
   EXPECT_EQ(f.current().comment, std::string(70, ' '));
 }
 
-TEST(JournalStorage, ReadingLeavesTheSpecialNameWithoutALink) {
+// A record without a special link has no special name: nothing of the
+// transaction read before stays in the buffer (it would be listed, printed
+// on a check or copied as this one's).
+TEST(JournalStorage, ReadingARecordWithoutALinkEmptiesItsTexts) {
   YearFiles f;
   f.open_files();
   begin_receipt(f.current(), 100);
@@ -142,7 +145,7 @@ TEST(JournalStorage, ReadingLeavesTheSpecialNameWithoutALink) {
   f.current().special_name = "KEPT";
   f.current().comment = "GONE";
   ASSERT_TRUE(read_transaction(f.h.app, 1));
-  EXPECT_EQ(f.current().special_name, "KEPT");
+  EXPECT_EQ(f.current().special_name, "");
   EXPECT_EQ(f.current().comment, "");
   EXPECT_FALSE(read_transaction(f.h.app, 2)) << "no such transaction";
   EXPECT_FALSE(read_journal_record(f.h.app, 0));

@@ -51,6 +51,8 @@ TEST(PrintList, SixtyEntriesMakeTwoPages) {
   EXPECT_EQ(out, expected);
   EXPECT_EQ(w.h.text(23, 0, 31), "Printing of List Complete      ");
   EXPECT_EQ(screen_title(w.h), "PROPERTY LIST");
+  // The run is handed on as one job while the list screen is still up.
+  EXPECT_EQ(w.h.printer.jobs_ended, 1);
 }
 
 TEST(PrintList, WaitsForThePaperAfterAFullPage) {

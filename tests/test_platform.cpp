@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "lists/list_print.h"
 #include "platform/files.h"
@@ -391,6 +393,26 @@ std::string text_of(const std::filesystem::path& file) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// A print command spools when its input ends: every run is one command, ended
+// with the run and not only when the program ends.
+TEST(Printer, EveryRunIsAJobOfItsOwn) {
+  TempDir dir;
+  const std::string out = (dir.path() / "out").string();
+  auto piped =
+      open_system_printer(dir.path().string(), ("|cat >> " + out + "; echo . >> " + out).c_str());
+  auto spooled = [&](const std::string& expected) {
+    for (int wait = 0; wait < 1000 && text_of(out) != expected; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return text_of(out);
+  };
+  EXPECT_TRUE(piped->write(std::string("run 1 ")));
+  piped->end_job();
+  EXPECT_EQ(spooled("run 1 .\n"), "run 1 .\n");
+  EXPECT_TRUE(piped->write(std::string("run 2 ")));
+  piped->end_job();
+  EXPECT_EQ(spooled("run 1 .\nrun 2 .\n"), "run 1 .\nrun 2 .\n");
 }
 
 // Remembers, for every write, the message row as the terminal showed it at that moment.

@@ -204,6 +204,9 @@ void run_command(App& app) {
   int row = app.screen.current_row;
   app.commands.running = static_cast<uint8_t>(row);
   if (row >= menu::kFirstRow && row <= menu::kLastRow) command_on(row).run(app);
+  // Whatever the command printed goes out as a job of its own, even when its
+  // screen left without ending the run itself.
+  app.printer.end_job();
 }
 
 }  // namespace morvane

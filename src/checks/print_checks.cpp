@@ -197,7 +197,9 @@ void print_checks(App& app) {
       continue;
     }
     if (pick != Pick::chosen) return;
-    end_of_run(app, print_range(app, first, last, format));
+    const bool printed = print_range(app, first, last, format);
+    app.printer.end_job();
+    end_of_run(app, printed);
     if (commands.pending != pending::kNone) return;
   }
 }

@@ -342,9 +342,13 @@ bool read_transaction(App& app, uint32_t n) {
   if (!read_journal_record(app, n)) return false;
   DataFileSet& files = app.years.files;
   CurrentTransaction& current = app.journal.current;
+  // A record without a link has no text: nothing of the transaction read
+  // before may stay in the buffers.
   if (current.record.special_link != 0) {
     current.special_name = read_text_record<kSpecialRecordSize>(
         files.special, special_offset(current.record.special_link));
+  } else {
+    current.special_name.clear();
   }
   if (current.record.comment_link != 0) {
     current.comment = read_text_record<kCommentRecordSize>(

@@ -77,7 +77,9 @@ void print_list(App& app) {
     if (!out(print_entry_line(format_list_line(app.lists.current(), kind, item)))) break;
     if (page.count_line() && wait_for_paper(app)) break;
   }
-  if (out(kFormFeed)) {
+  const bool complete = out(kFormFeed);
+  app.printer.end_job();
+  if (complete) {
     show_print_state(screen, "Printing of List Complete");
   } else {
     clear_window(screen, kMessageRow, kMessageRow, 0, 30);

@@ -40,6 +40,7 @@ class FilePrinter : public Printer {
     close();  // a FIFO whose reader went away takes a new reader on the next run
     return false;
   }
+  void end_job() override { close(); }
 
  private:
   void close() {
@@ -66,6 +67,8 @@ class PipePrinter : public Printer {
     stop();  // the command stopped reading; the next run starts it again
     return false;
   }
+  // Each run is one job: the command's input ends here, and the next run starts it anew.
+  void end_job() override { stop(); }
 
  private:
   bool start();

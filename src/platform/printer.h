@@ -16,6 +16,9 @@ class Printer {
   // False when the bytes could not be handed on.
   virtual bool write(const void* data, std::size_t count) = 0;
   bool write(const std::string& text) { return write(text.data(), text.size()); }
+  // A print run is over: what it printed is handed on now, so that a print
+  // command reaches the end of its input and spools the run as one job.
+  virtual void end_job() {}
 };
 
 // Tests read what was printed from here.
@@ -27,6 +30,8 @@ class MemoryPrinter : public Printer {
   // A printer that stops: from the write with this number on (1 = the first), writes fail and
   // nothing more is kept. 0 = never.
   std::size_t failing_write = 0;
+  int jobs_ended = 0;
+  void end_job() override { ++jobs_ended; }
 
  private:
   std::size_t writes_ = 0;
@@ -39,6 +44,7 @@ class PresentingPrinter final : public Printer {
   PresentingPrinter(Console& console, Printer& device) : console_(console), device_(device) {}
   using Printer::write;
   bool write(const void* data, std::size_t count) override;
+  void end_job() override { device_.end_job(); }
 
  private:
   Console& console_;
