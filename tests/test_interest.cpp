@@ -206,6 +206,27 @@ TEST(InterestAllocation, FromTheFilesOverAPeriodWithLeapYearDays) {
   EXPECT_EQ(common.shares.share[3], 600);
 }
 
+TEST(InterestPeriod, EachPartMustBeADayOfItsMonth) {
+  struct Case {
+    bool is_month;
+    int value, month, day;
+    bool month_first, leap, fits;
+  };
+  const Case cases[] = {
+      {true, 12, 0, 0, true, false, true},    {true, 13, 0, 0, true, false, false},
+      {true, 0, 0, 0, true, false, false},    {false, 31, 1, 0, true, false, true},
+      {false, 31, 2, 0, true, false, false},  // 31 February
+      {false, 29, 2, 0, true, false, false},  {false, 29, 2, 0, true, true, true},
+      {false, 31, 0, 0, false, false, true},  // day first: the month is not known yet
+      {false, 32, 0, 0, false, false, false}, {true, 2, 0, 30, false, true, false},
+      {true, 2, 0, 29, false, true, true},    {true, 4, 0, 31, false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(period_part_fits(c.is_month, c.value, c.month, c.day, c.month_first, c.leap), c.fits)
+        << (c.is_month ? "month " : "day ") << c.value << " with " << c.month << "/" << c.day;
+  }
+}
+
 TEST(InterestTexts, CommentAndDatesInBothOrders) {
   const PeriodDates period{1, 5, 12, 31};
   EXPECT_EQ(interest_comment(period, true, "91"),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "journal/dates.h"
 #include "journal/money.h"
 #include "journal/transaction_names.h"
 
@@ -186,6 +187,14 @@ InterestResult allocate_interest(std::span<const uint8_t> journal, const Breakdo
   result.averages = average_daily_balances(entries, period);
   result.shares = settle_shares(result.averages, amount);
   return result;
+}
+
+bool period_part_fits(bool is_month, int value, int month, int day, bool month_first,
+                      bool leap_year) {
+  if (is_month) {
+    return value >= 1 && value <= 12 && (month_first || day <= days_in_month(value, leap_year));
+  }
+  return value >= 1 && value <= 31 && (!month_first || value <= days_in_month(month, leap_year));
 }
 
 std::string short_date(int month, int day, bool month_first, std::string_view year_two_digits) {

@@ -83,6 +83,12 @@ struct InterestResult {
 InterestResult allocate_interest(std::span<const uint8_t> journal, const BreakdownImage& breakdown,
                                  uint32_t skipped, bool leap_year, DayRange period, int32_t amount);
 
+// One part of a period date, entered in screen order: a month must be 1-12
+// and a day 1-31, and the day must fit its month (the month entered before
+// it with month-first order, after it with day-first order).
+bool period_part_fits(bool is_month, int value, int month, int day, bool month_first,
+                      bool leap_year);
+
 inline constexpr char kZeroAverageMessage[] =
     "Average Daily Balance of All Properties is Zero - Cannot Allocate";
 inline constexpr char kAveragesUnusableMessage[] =

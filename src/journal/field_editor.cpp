@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/main_menu.h"
 #include "balances/balance_check.h"
+#include "journal/allocation_screen.h"
 #include "journal/entry_rules.h"
 #include "journal/money.h"
 #include "journal/money_fields.h"
@@ -256,6 +257,9 @@ Step function_key(App& app, int n) {
       if (!is_list_number_field(n)) break;
       if (n == entry_field::kProperty && current.record.allocated()) break;
       open_picker(app, search_title(app, n), list_of_field(n), pick_code_of_field(n));
+      break;
+    case key::kF2:
+      if (n == entry_field::kProperty && current.record.allocated()) allocate_amount(app);
       break;
     case key::kF3:
       if (n == entry_field::kAmount) repeat_dollar_entry(app);

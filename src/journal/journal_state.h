@@ -63,6 +63,11 @@ struct JournalState {
   uint8_t last_month = 0;
   uint8_t last_day = 0;
   int32_t last_amount = 0;
+  // The repeat screen's new month and day; an interest period begins there.
+  uint8_t new_month = 0;
+  uint8_t new_day = 0;
+  // The allocation screen's last amount accepted with Enter, for its F3.
+  int32_t last_allocated_amount = 0;
   // Today as last asked for the date line, for F7.
   CalendarDate today;
 };
