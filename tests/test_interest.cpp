@@ -29,6 +29,14 @@ BreakdownImage breakdown_of(const std::vector<BreakdownRecord>& records) {
   return BreakdownImage(std::move(bytes));
 }
 
+std::vector<BalanceEntry> entries_of(std::span<const uint8_t> journal,
+                                     const BreakdownImage& breakdown, uint32_t skipped,
+                                     bool leap_year) {
+  InterestWork work;
+  balance_entries(journal, breakdown, skipped, leap_year, work);
+  return work.entries;
+}
+
 TEST(InterestDays, DayNumbersFollowTheYear) {
   struct Case {
     int month, day;
@@ -59,8 +67,16 @@ TEST(InterestEntries, SkipDeletedTransfersAndTheTransactionItselfAndSignPayments
       on(journal_record(60, kReceipt), 1, 4, 0),                  // no property
       on(journal_record(-30, kNotUsed, kReceipt), 2, 1, 9),
   });
-  const std::vector<BalanceEntry> entries = balance_entries(journal, {}, 5, false);
-  EXPECT_EQ(entries, (std::vector<BalanceEntry>{{100, 7, 2}, {-40, 7, 3}, {-30, 9, 32}}));
+  const std::vector<BalanceEntry> entries = entries_of(journal, {}, 5, false);
+  EXPECT_EQ(entries, (std::vector<BalanceEntry>{{100, 7, 1, 2}, {40, 7, -1, 3}, {-30, 9, 1, 32}}));
+}
+
+TEST(InterestEntries, APaymentOfTheMostNegativeAmountCountsExactly) {
+  const std::vector<uint8_t> journal =
+      journal_bytes({on(journal_record(INT32_MIN, kDisbursement), 1, 1, 4)});
+  const std::vector<BalanceEntry> entries = entries_of(journal, {}, 0, false);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(average_daily_balances(entries, {1, 1})[4], 2'147'483'648.0);
 }
 
 TEST(InterestEntries, AnAllocationGivesEachPropertyItsLastShareInPropertyOrder) {
@@ -75,8 +91,8 @@ TEST(InterestEntries, AnAllocationGivesEachPropertyItsLastShareInPropertyOrder) 
   });
   const std::vector<uint8_t> journal =
       journal_bytes({on(journal_record(55, kDisbursement), 3, 1, kAllocationBase + 1)});
-  EXPECT_EQ(balance_entries(journal, breakdown, 0, true),
-            (std::vector<BalanceEntry>{{-22, 4, 61}, {-33, 9, 61}}));
+  EXPECT_EQ(entries_of(journal, breakdown, 0, true),
+            (std::vector<BalanceEntry>{{22, 4, -1, 61}, {33, 9, -1, 61}}));
 }
 
 TEST(InterestEntries, ALoopingChainEndsAndAnAbsentRecordIsNoShare) {
@@ -85,25 +101,37 @@ TEST(InterestEntries, ALoopingChainEndsAndAnAbsentRecordIsNoShare) {
       on(journal_record(30, kReceipt), 1, 1, kAllocationBase + 1),
       on(journal_record(30, kReceipt), 1, 1, kAllocationBase + 40),
   });
-  EXPECT_EQ(balance_entries(journal, breakdown, 0, false),
-            (std::vector<BalanceEntry>{{10, 1, 1}, {20, 2, 1}}));
+  EXPECT_EQ(entries_of(journal, breakdown, 0, false),
+            (std::vector<BalanceEntry>{{10, 1, 1, 1}, {20, 2, 1, 1}}));
 }
 
 TEST(InterestEntries, SortingByDayKeepsEachDaysFileOrder) {
-  std::vector<BalanceEntry> entries = {{1, 1, 30}, {2, 2, 4}, {3, 3, 30}, {4, 4, 4}, {5, 5, 591}};
-  sort_by_day(entries);
-  EXPECT_EQ(entries,
-            (std::vector<BalanceEntry>{{2, 2, 4}, {4, 4, 4}, {1, 1, 30}, {3, 3, 30}, {5, 5, 591}}));
+  // Days 30, 4 (an allocation of two shares), 30, 4 and a damaged date's 590.
+  const BreakdownImage breakdown = breakdown_of({{2, 2, 0, 2}, {0, 3, 0, 3}});
+  const std::vector<uint8_t> journal = journal_bytes({
+      on(journal_record(1, kReceipt), 1, 30, 1),
+      on(journal_record(5, kReceipt), 1, 4, kAllocationBase + 1),
+      on(journal_record(4, kReceipt), 1, 30, 4),
+      on(journal_record(6, kReceipt), 1, 4, 6),
+      on(journal_record(7, kReceipt), 12, 255, 7),
+  });
+  InterestWork work;
+  balance_entries(journal, breakdown, 0, true, work);
+  sort_by_day(work);
+  EXPECT_EQ(
+      work.entries,
+      (std::vector<BalanceEntry>{
+          {2, 2, 1, 4}, {3, 3, 1, 4}, {6, 6, 1, 4}, {1, 1, 1, 30}, {4, 4, 1, 30}, {7, 7, 1, 590}}));
 }
 
 TEST(InterestAverages, ADayIsCountedFromItsOwnEndOfDayBalance) {
   // Period days 10-19 (ten days).
   const std::vector<BalanceEntry> sorted = {
-      {1'000, 1, 3},   // before the period: all ten days
-      {500, 2, 10},    // on the beginning date: all ten days
-      {2'000, 2, 15},  // days 15-19: five days
-      {700, 3, 19},    // the last day only
-      {9'999, 1, 20},  // after the ending date: never
+      {1'000, 1, 1, 3},   // before the period: all ten days
+      {500, 2, 1, 10},    // on the beginning date: all ten days
+      {2'000, 2, 1, 15},  // days 15-19: five days
+      {700, 3, 1, 19},    // the last day only
+      {9'999, 1, 1, 20},  // after the ending date: never
   };
   const AverageTable average = average_daily_balances(sorted, {10, 19});
   EXPECT_DOUBLE_EQ(average[1], 1'000);
@@ -114,7 +142,8 @@ TEST(InterestAverages, ADayIsCountedFromItsOwnEndOfDayBalance) {
 }
 
 TEST(InterestAverages, AOneDayPeriodIsTheBalanceAtTheEndOfThatDay) {
-  const std::vector<BalanceEntry> sorted = {{100, 1, 59}, {-30, 1, 60}, {5, 2, 60}, {7, 2, 61}};
+  const std::vector<BalanceEntry> sorted = {
+      {100, 1, 1, 59}, {30, 1, -1, 60}, {5, 2, 1, 60}, {7, 2, 1, 61}};
   const AverageTable average = average_daily_balances(sorted, {60, 60});
   EXPECT_DOUBLE_EQ(average[1], 70);
   EXPECT_DOUBLE_EQ(average[2], 5);
@@ -197,12 +226,15 @@ TEST(InterestAllocation, FromTheFilesOverAPeriodWithLeapYearDays) {
       on(journal_record(1'000, kReceipt), 3, 1, 2),
       on(journal_record(6'000, kReceipt), 3, 2, 3),
   });
-  const InterestResult leap = allocate_interest(journal, {}, 0, true, {61, 61}, 400);
+  InterestWork work;
+  balance_entries(journal, {}, 0, true, work);
+  const InterestResult leap = allocate_interest(work, {61, 61}, 400);
   EXPECT_EQ(leap.shares.share[1], 300);
   EXPECT_EQ(leap.shares.share[2], 100);
   EXPECT_EQ(leap.shares.share[3], 0);
   // In a common year day 61 is 2 March.
-  const InterestResult common = allocate_interest(journal, {}, 0, false, {61, 61}, 1'000);
+  balance_entries(journal, {}, 0, false, work);
+  const InterestResult common = allocate_interest(work, {61, 61}, 1'000);
   EXPECT_EQ(common.shares.share[3], 600);
 }
 

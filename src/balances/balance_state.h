@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "lists/list_state.h"
 
@@ -22,8 +23,37 @@ struct BankBalances {
   int32_t cleared_balance(int bank, int statement) const { return cleared[bank - 1][statement]; }
 };
 
+// One amount of one property on one day, 8 bytes: the amount as the file
+// holds it and its direction, so that a payment of the most negative amount
+// still counts exactly.
+struct BalanceEntry {
+  int32_t amount = 0;
+  uint8_t property = 0;
+  int8_t sign = 1;  // -1 for a payment
+  uint16_t day = 0;
+  int64_t value() const { return sign * int64_t{amount}; }
+  bool operator==(const BalanceEntry&) const = default;
+};
+
+// The entries of one journal record: they lie together and share its day.
+struct EntryRun {
+  uint32_t first = 0;
+  uint32_t count = 0;
+  uint16_t day = 0;
+};
+
+// The interest allocation's entries, their runs and the room the sort
+// writes into, kept from one run to the next so that a run reuses the
+// memory of the last.
+struct InterestWork {
+  std::vector<BalanceEntry> entries;
+  std::vector<EntryRun> runs;  // in file order, until the sort has used them
+  std::vector<BalanceEntry> scratch;
+};
+
 struct BalanceState {
   BankBalances banks;
+  InterestWork interest;
 };
 
 }  // namespace morvane

@@ -1,7 +1,9 @@
 #include "balances/interest.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <optional>
 
 #include "journal/dates.h"
 #include "journal/money.h"
@@ -18,13 +20,15 @@ constexpr int kNameWidth = 40;
 constexpr int kTotalLineMoneyAt = 50;
 constexpr int kPropertyLineBlanksTo = 49;
 
-bool is_transfer(const JournalRecord& record) {
-  return record.bank_effect(1) + record.bank_effect(2) + record.bank_effect(3) == 6;
+// The bank-effect codes of a record's flags: their sum is 6 for a transfer,
+// and a payment has a Disbursement among them.
+int bank_code_sum(uint8_t flags) {
+  return bank_effect_in(flags, 1) + bank_effect_in(flags, 2) + bank_effect_in(flags, 3);
 }
 
-bool is_payment(const JournalRecord& record) {
+bool is_payment(uint8_t flags) {
   for (int bank = 1; bank <= 3; ++bank) {
-    if (record.bank_effect(bank) == kDisbursement) return true;
+    if (bank_effect_in(flags, bank) == kDisbursement) return true;
   }
   return false;
 }
@@ -34,31 +38,29 @@ bool is_property(int p) {
 }
 
 // One chain's shares, the last record of a property standing as its share,
-// as the allocation table loads them.
+// as the allocation table loads them; given out in property order.
 class ChainShares {
  public:
   void take(int property, int32_t amount) {
     if (!is_property(property)) return;
-    if (!seen_[property]) {
-      seen_[property] = true;
-      properties_.push_back(static_cast<uint8_t>(property));
-    }
-    amount_[property] = amount;
+    seen_[static_cast<std::size_t>(property) / 64] |= uint64_t{1} << (property % 64);
+    amount_[static_cast<std::size_t>(property)] = amount;
   }
   template <typename Emit>
   void emit_and_clear(Emit&& emit) {
-    std::sort(properties_.begin(), properties_.end());
-    for (uint8_t p : properties_) {
-      if (amount_[p] != 0) emit(p, amount_[p]);
-      seen_[p] = false;
+    for (std::size_t word = 0; word < seen_.size(); ++word) {
+      for (uint64_t bits = seen_[word]; bits != 0; bits &= bits - 1) {
+        const auto p = static_cast<int>(word * 64) + std::countr_zero(bits);
+        if (amount_[static_cast<std::size_t>(p)] != 0)
+          emit(p, amount_[static_cast<std::size_t>(p)]);
+      }
+      seen_[word] = 0;
     }
-    properties_.clear();
   }
 
  private:
   std::array<int32_t, kBalanceIndexes> amount_{};
-  std::array<bool, kBalanceIndexes> seen_{};
-  std::vector<uint8_t> properties_;
+  std::array<uint64_t, 4> seen_{};
 };
 
 std::string padded(std::string text, std::size_t width) {
@@ -89,45 +91,97 @@ int day_number(int month, int day, bool leap_year) {
   return day + kDaysBeforeMonth[static_cast<std::size_t>(month)] + (leap_year && month > 2 ? 1 : 0);
 }
 
-std::vector<BalanceEntry> balance_entries(std::span<const uint8_t> journal,
-                                          const BreakdownImage& breakdown, uint32_t skipped,
-                                          bool leap_year) {
-  std::vector<BalanceEntry> entries;
-  entries.reserve(journal.size() / kJournalRecordSize + breakdown.record_count());
-  ChainShares chain;
-  uint32_t n = 0;
-  for (std::size_t at = 0; at + kJournalRecordSize <= journal.size(); at += kJournalRecordSize) {
-    ++n;
-    const JournalRecord record = decode_journal_record(
-        std::span<const uint8_t, kJournalRecordSize>(journal.data() + at, kJournalRecordSize));
-    if (record.deleted() || is_transfer(record) || n == skipped) continue;
-    const int64_t sign = is_payment(record) ? -1 : 1;
-    const auto day = static_cast<uint16_t>(day_number(record.month, record.day, leap_year));
-    auto add = [&](int property, int32_t amount) {
-      entries.push_back({sign * int64_t{amount}, static_cast<uint8_t>(property), day});
-    };
-    if (!record.allocated()) {
-      if (is_property(record.property)) add(record.property, record.amount);
-      continue;
+namespace {
+
+// An allocation's entries in property order. A chain whose properties rise
+// (as the program stores new shares) is written as it is walked, by the walk
+// rule of walk_allocation_chain: links must rise and the records be there.
+// Any other chain is walked again, gathering the last share of each property.
+void add_chain_entries(std::vector<BalanceEntry>& entries, const BreakdownImage& breakdown,
+                       uint32_t first, int8_t sign, uint16_t day, ChainShares& chain) {
+  const std::size_t start = entries.size();
+  int last_property = 0;
+  uint32_t last = 0;
+  uint32_t r = first;
+  while (r > last) {
+    const uint8_t* bytes = breakdown.record_bytes(r);
+    if (bytes == nullptr) break;
+    const int property = bytes[kBreakdownPropertyAt];
+    if (is_property(property)) {
+      if (property <= last_property) {
+        entries.resize(start);
+        walk_allocation_chain(
+            first, [&](uint32_t at) { return breakdown.at(at); },
+            [&](uint32_t, const BreakdownRecord& share) {
+              chain.take(share.property, share.amount);
+            });
+        chain.emit_and_clear([&](int p, int32_t share) {
+          entries.push_back({share, static_cast<uint8_t>(p), sign, day});
+        });
+        return;
+      }
+      last_property = property;
+      const int32_t share = get_i32(bytes + kBreakdownAmountAt);
+      if (share != 0) entries.push_back({share, static_cast<uint8_t>(property), sign, day});
     }
-    walk_allocation_chain(
-        record.first_breakdown(), [&](uint32_t r) { return breakdown.at(r); },
-        [&](uint32_t, const BreakdownRecord& share) { chain.take(share.property, share.amount); });
-    chain.emit_and_clear(add);
+    last = r;
+    r = get_u16(bytes + kBreakdownNextAt);
   }
-  return entries;
 }
 
-void sort_by_day(std::vector<BalanceEntry>& entries) {
-  // A counting sort: day numbers are small, and it keeps each day's file order.
+}  // namespace
+
+void balance_entries(std::span<const uint8_t> journal, const BreakdownImage& breakdown,
+                     uint32_t skipped, bool leap_year, InterestWork& work) {
+  std::vector<BalanceEntry>& entries = work.entries;
+  entries.clear();
+  entries.reserve(journal.size() / kJournalRecordSize + breakdown.record_count());
+  work.runs.clear();
+  work.runs.reserve(journal.size() / kJournalRecordSize);
+  ChainShares chain;
+  uint32_t n = 0;
+  // Only the fields the pass needs, read in place: it runs over every
+  // record and every share of the year.
+  for (std::size_t at = 0; at + kJournalRecordSize <= journal.size(); at += kJournalRecordSize) {
+    ++n;
+    const uint8_t* bytes = journal.data() + at;
+    const uint8_t flags = bytes[kJournalFlagsAt];
+    if ((flags & kDeletedBit) != 0 || bank_code_sum(flags) == 6 || n == skipped) continue;
+    const int8_t sign = is_payment(flags) ? -1 : 1;
+    const auto day =
+        static_cast<uint16_t>(day_number(bytes[kJournalMonthAt], bytes[kJournalDayAt], leap_year));
+    const uint16_t property = get_u16(bytes + kJournalPropertyAt);
+    const std::size_t first = entries.size();
+    if (property > kAllocationBase) {
+      add_chain_entries(entries, breakdown, property - kAllocationBase, sign, day, chain);
+    } else if (is_property(property)) {
+      entries.push_back(
+          {get_i32(bytes + kJournalAmountAt), static_cast<uint8_t>(property), sign, day});
+    }
+    if (entries.size() > first) {
+      work.runs.push_back(
+          {static_cast<uint32_t>(first), static_cast<uint32_t>(entries.size() - first), day});
+    }
+  }
+}
+
+void sort_by_day(InterestWork& work) {
+  std::vector<BalanceEntry>& entries = work.entries;
   uint16_t last_day = 0;
-  for (const BalanceEntry& entry : entries) last_day = std::max(last_day, entry.day);
+  for (const EntryRun& run : work.runs) last_day = std::max(last_day, run.day);
   std::vector<std::size_t> start(std::size_t{last_day} + 2, 0);
-  for (const BalanceEntry& entry : entries) ++start[std::size_t{entry.day} + 1];
+  for (const EntryRun& run : work.runs) start[std::size_t{run.day} + 1] += run.count;
   for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
-  std::vector<BalanceEntry> sorted(entries.size());
-  for (const BalanceEntry& entry : entries) sorted[start[entry.day]++] = entry;
-  entries.swap(sorted);
+  work.scratch.resize(entries.size());
+  BalanceEntry* sorted = work.scratch.data();
+  for (const EntryRun& run : work.runs) {
+    std::size_t& at = start[run.day];
+    const BalanceEntry* from = entries.data() + run.first;
+    for (uint32_t i = 0; i < run.count; ++i) sorted[at + i] = from[i];
+    at += run.count;
+  }
+  entries.swap(work.scratch);
+  work.runs.clear();
 }
 
 AverageTable average_daily_balances(std::span<const BalanceEntry> sorted, DayRange period) {
@@ -137,8 +191,8 @@ AverageTable average_daily_balances(std::span<const BalanceEntry> sorted, DayRan
   std::size_t next = 0;
   auto take_through = [&](int day) {
     for (; next < sorted.size() && sorted[next].day <= day; ++next) {
-      balance[sorted[next].property] += sorted[next].amount;
-      balance[0] += sorted[next].amount;
+      balance[sorted[next].property] += sorted[next].value();
+      balance[0] += sorted[next].value();
     }
   };
   for (int day = period.first; day <= period.last; ++day) {
@@ -178,13 +232,10 @@ Shares settle_shares(const AverageTable& averages, int32_t amount) {
   return result;
 }
 
-InterestResult allocate_interest(std::span<const uint8_t> journal, const BreakdownImage& breakdown,
-                                 uint32_t skipped, bool leap_year, DayRange period,
-                                 int32_t amount) {
-  std::vector<BalanceEntry> entries = balance_entries(journal, breakdown, skipped, leap_year);
-  sort_by_day(entries);
+InterestResult allocate_interest(InterestWork& work, DayRange period, int32_t amount) {
+  sort_by_day(work);
   InterestResult result;
-  result.averages = average_daily_balances(entries, period);
+  result.averages = average_daily_balances(work.entries, period);
   result.shares = settle_shares(result.averages, amount);
   return result;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "balances/balance_state.h"
 #include "journal/breakdown_chain.h"
 #include "journal/journal_state.h"
 #include "journal/records.h"
@@ -27,25 +28,16 @@ inline constexpr int kBalanceIndexes = kListItemCount + 1;
 // 1-12 counts no days before it.
 int day_number(int month, int day, bool leap_year);
 
-// One signed amount of one property on one day (64 bits: a payment of the
-// most negative amount still negates exactly).
-struct BalanceEntry {
-  int64_t amount = 0;
-  uint8_t property = 0;
-  uint16_t day = 0;
-  bool operator==(const BalanceEntry&) const = default;
-};
-
 // The entries of every journal record (24-byte records from number 1; a
-// trailing part record is ignored) in file order: none for a deleted record,
-// a transfer or record `skipped`; a payment counts negative. A record with a
-// property gives one entry, an allocated one an entry per property with a
-// share, in property order.
-std::vector<BalanceEntry> balance_entries(std::span<const uint8_t> journal,
-                                          const BreakdownImage& breakdown, uint32_t skipped,
-                                          bool leap_year);
-// Stable by day number: entries of one day keep their file order.
-void sort_by_day(std::vector<BalanceEntry>& entries);
+// trailing part record is ignored) in file order, into `work`: none for a
+// deleted record, a transfer or record `skipped`; a payment counts negative.
+// A record with a property gives one entry, an allocated one an entry per
+// property with a share, in property order. Each record's entries are a run.
+void balance_entries(std::span<const uint8_t> journal, const BreakdownImage& breakdown,
+                     uint32_t skipped, bool leap_year, InterestWork& work);
+// Sorts the entries by day number, stable (entries of one day keep their
+// file order), moving whole runs: a counting sort, day numbers being small.
+void sort_by_day(InterestWork& work);
 
 // The period as day numbers, first <= last.
 struct DayRange {
@@ -75,13 +67,13 @@ struct Shares {
 // (+-9,999,999.99), which only negative property balances can give.
 Shares settle_shares(const AverageTable& averages, int32_t amount);
 
-// The whole computation from the files in memory.
+// The whole computation from the year's entries as balance_entries left
+// them in `work`.
 struct InterestResult {
   AverageTable averages{};
   Shares shares;
 };
-InterestResult allocate_interest(std::span<const uint8_t> journal, const BreakdownImage& breakdown,
-                                 uint32_t skipped, bool leap_year, DayRange period, int32_t amount);
+InterestResult allocate_interest(InterestWork& work, DayRange period, int32_t amount);
 
 // One part of a period date, entered in screen order: a month must be 1-12
 // and a day 1-31, and the day must fit its month (the month entered before

@@ -223,17 +223,13 @@ void refuse(App& app, int row, const char* message) {
   acknowledge_key(app.screen);
 }
 
-// Reads the year's files into buffers of its own: the current transaction
-// is never touched while another is read.
 std::optional<InterestResult> compute(App& app, const HeldTransaction& held, DayRange range) {
   show_message(app.screen, kMessageRow,
                "Now Reading and Sorting Data, and Calculating Average Daily Balances");
-  DataFileSet& files = app.years.files;
+  InterestWork& work = app.balances.interest;
   try {
-    const std::vector<uint8_t> journal = read_journal_file(files.journal);
-    const BreakdownImage breakdown(read_breakdown_file(files.breakdown));
-    return allocate_interest(journal, breakdown, held.number, files.leap_year, range,
-                             held.record.amount);
+    read_balance_entries(app.years.files, held.number, work);
+    return allocate_interest(work, range, held.record.amount);
   } catch (const std::bad_alloc&) {
     refuse(app, kMemoryMessageRow, "No more Memory Available");
     return std::nullopt;
@@ -333,6 +329,12 @@ Choice choose_after_calculation(App& app) {
 }
 
 }  // namespace
+
+void read_balance_entries(DataFileSet& files, uint32_t skipped, InterestWork& work) {
+  const std::vector<uint8_t> journal = read_journal_file(files.journal);
+  const BreakdownImage breakdown(read_breakdown_file(files.breakdown));
+  balance_entries(journal, breakdown, skipped, files.leap_year, work);
+}
 
 void allocate_by_average_balance(App& app, const HeldTransaction& held) {
   draw_period_frame(app, held.record.amount);

@@ -5,12 +5,20 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "balances/interest.h"
 #include "journal/records.h"
 
 namespace morvane {
 
 struct App;
+struct DataFileSet;
+
+// The year's entries in file order into `work`, transaction `skipped` left
+// out, read from the journal and breakdown files into buffers of its own
+// (the current transaction is never touched).
+void read_balance_entries(DataFileSet& files, uint32_t skipped, InterestWork& work);
 
 // The transaction being allocated, as the allocation screen set it aside.
 struct HeldTransaction {

@@ -42,6 +42,11 @@ class BreakdownImage {
     return decode_breakdown_record(std::span<const uint8_t, kBreakdownRecordSize>(
         bytes_.data() + offset, kBreakdownRecordSize));
   }
+  // Record r's bytes, nullptr past the end: for passes over every share.
+  const uint8_t* record_bytes(uint32_t r) const {
+    std::size_t offset = std::size_t{r} * kBreakdownRecordSize;
+    return offset + kBreakdownRecordSize > bytes_.size() ? nullptr : bytes_.data() + offset;
+  }
   uint32_t record_count() const {
     return static_cast<uint32_t>(bytes_.size() / kBreakdownRecordSize);
   }

@@ -50,8 +50,8 @@ JournalBytes encode(const JournalRecord& record) {
   put_u16(bytes, kJournalStatementsAt, record.cleared_statements);
   put_i32(bytes, kJournalAmountAt, record.amount);
   put_u16(bytes, kJournalPropertyAt, record.property);
-  bytes[10] = record.month;
-  bytes[11] = record.day;
+  bytes[kJournalMonthAt] = record.month;
+  bytes[kJournalDayAt] = record.day;
   bytes[12] = record.payor_payee;
   bytes[13] = record.account;
   std::copy(record.reserved_14.begin(), record.reserved_14.end(), bytes.begin() + 14);
@@ -68,8 +68,8 @@ JournalRecord decode_journal_record(std::span<const uint8_t, kJournalRecordSize>
   record.cleared_statements = get_u16(bytes, kJournalStatementsAt);
   record.amount = get_i32(bytes, kJournalAmountAt);
   record.property = get_u16(bytes, kJournalPropertyAt);
-  record.month = bytes[10];
-  record.day = bytes[11];
+  record.month = bytes[kJournalMonthAt];
+  record.day = bytes[kJournalDayAt];
   record.payor_payee = bytes[12];
   record.account = bytes[13];
   std::copy(bytes.begin() + 14, bytes.begin() + 18, record.reserved_14.begin());

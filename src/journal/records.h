@@ -52,6 +52,8 @@ inline constexpr int kJournalFlagsAt = 0;
 inline constexpr int kJournalStatementsAt = 2;
 inline constexpr int kJournalAmountAt = 4;
 inline constexpr int kJournalPropertyAt = 8;
+inline constexpr int kJournalMonthAt = 10;
+inline constexpr int kJournalDayAt = 11;
 // ... and in a breakdown record.
 inline constexpr int kBreakdownNextAt = 0;
 inline constexpr int kBreakdownPropertyAt = 2;
