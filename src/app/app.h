@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/settings.h"
+#include "reconcile/reconcile_state.h"
 #include "reports/report_state.h"
 #include "screen/screen.h"
 #include "years/year_state.h"
@@ -62,6 +63,7 @@ struct App {
   JournalState journal;
   ReportState reports;
   BalanceState balances;
+  ReconcileState reconcile;
 };
 
 }  // namespace morvane

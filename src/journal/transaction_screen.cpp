@@ -83,8 +83,11 @@ void draw_frame_rows(Screen& screen) {
   screen.current_attribute = saved;
 }
 
-void show_bank_selection_help(Screen& screen) {
+void show_bank_selection_help(App& app) {
+  Screen& screen = app.screen;
   clear_rows(screen, 19, 23);
+  // Only a list left with F9 can be returned to.
+  if (app.reconcile.return_mark) put_text(screen, "ALT/R = Return to Reconcile", 19, 0);
   put_text(screen,
            "F8 = Initialize Bank Name       F4 = To Bank Balance        F5 = To Another Year", 20,
            0);
@@ -138,6 +141,10 @@ bool bank_selection_key(App& app, int& bank) {
   Screen& screen = app.screen;
   read_scan_code(app);
   if (app.commands.pending != pending::kNone) return false;
+  if (screen.last_key == alt_letter_scan_code('R') && app.reconcile.return_mark) {
+    app.commands.pending = pending::kResumeReconciliation;
+    return false;
+  }
   switch (screen.last_key) {
     case key::kRight:
       bank = std::min(bank + 1, 3);
@@ -302,7 +309,7 @@ void begin_new_transaction(App& app) {
 
 void choose_bank_effects(App& app) {
   Screen& screen = app.screen;
-  show_bank_selection_help(screen);
+  show_bank_selection_help(app);
   int bank = 1;
   while (true) {
     show_cursor_at(screen, kBankNumberRow, kBankNumberColumns[bank_index(bank)]);

@@ -207,8 +207,9 @@ bool open_journal_files(App& app, YearOpening opening) {
     take_in_opened_file(files, kind.file, file);
     handle_of(files, kind.file) = std::move(file);
   }
-  // The bank chosen for reconciliation is forgotten here once the
-  // reconciliation keeps one, so transaction screens stop offering the return.
+  // Another year: the reconciliation starts afresh, and the transaction
+  // screens stop offering the return to a list of the year before.
+  app.reconcile = ReconcileState{};
   return true;
 }
 
