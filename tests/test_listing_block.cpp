@@ -186,12 +186,14 @@ TEST(ListingBlock, DeletedUnlessDeleteRestore) {
   EXPECT_EQ(listing_block(deleted, 7, lists, full).kind, ListingKind::receipt);
 }
 
-TEST(ListingBlock, SelectedPropertyShowsItsShare) {
+// The report's entry holds the selected property's share as its amount; the
+// allocation table holds whatever chain was read last and is never shown.
+TEST(ListingBlock, SelectedPropertyKeepsTheEntrysShare) {
   ListState lists = sample_lists();
-  CurrentTransaction allocated = transaction(10000, kDisbursement);
+  CurrentTransaction allocated = transaction(7500, kDisbursement);
   allocated.record.property = kAllocationBase + 4;
   allocated.allocation[12].amount = 2500;
-  allocated.allocation[30].amount = 7500;
+  allocated.allocation[30].amount = 1234;
   ListingSettings settings = settings_92();
   settings.selected_property = 30;
   ListingBlock block = listing_block(allocated, 3, lists, settings);

@@ -12,7 +12,9 @@
 #include "journal/transaction_screen.h"
 #include "lists/list_screen.h"
 #include "reports/account_totals_screen.h"
+#include "reports/delinquency_screen.h"
 #include "reports/print_transactions.h"
+#include "reports/selected_screen.h"
 #include "years/years.h"
 
 namespace morvane {
@@ -51,10 +53,10 @@ constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
     {menu::kDeleteRestore, "Delete/Restore Transaction", delete_restore_screen},
     {menu::kPrintChecks, "Print Checks", print_checks},
     {menu::kPrintTransactions, "Print Transactions", print_transactions},
-    {menu::kSelectedTransactions, "Read/Print Selected Transactions", not_built_yet},
+    {menu::kSelectedTransactions, "Read/Print Selected Transactions", read_print_selected},
     {menu::kBalances, "Display Bank/Property Balances", show_bank_balances},
     {menu::kAccountTotals, "Read/Print/File Account Totals", show_account_totals},
-    {menu::kDelinquencyReport, "Delinquency Report", not_built_yet},
+    {menu::kDelinquencyReport, "Delinquency Report", delinquency_report},
     {menu::kReconcile, "Reconcile Bank Statement", not_built_yet},
     {menu::kPayorPayeeList, "Payee/Payor List", payor_payee_list},
     {menu::kPropertyList, "Property List", property_list},

@@ -136,11 +136,11 @@ ListingBlock listing_block(const CurrentTransaction& transaction, uint32_t numbe
   block.kind = kind_of(banks);
   const ListImage& accounts = lists.of(kAccountList);
 
+  // The report's entry already holds the selected property's share; the
+  // allocation table may hold any chain read last, so it is not used.
   const int selected = settings.selected_property;
   const bool share_of_selected = record.allocated() && selected >= 1 && selected <= kListItemCount;
-  const int32_t amount =
-      share_of_selected ? transaction.allocation[selected].amount : record.amount;
-  block.first_line = first_line(transaction, block.kind, banks, amount, settings);
+  block.first_line = first_line(transaction, block.kind, banks, record.amount, settings);
 
   if (block.kind == ListingKind::transfer) {
     block.body[0] = padded(transaction_label(number), kBodyWidth);

@@ -34,7 +34,8 @@ struct ListingSettings {
   // Delete/Restore shows a deleted transaction in full.
   bool show_deleted = false;
   // The selected-transaction reports' property (1-250): an allocated
-  // transaction is listed with that property's share and name. 0 otherwise.
+  // transaction, whose amount the report has made that property's share, is
+  // listed with that property's name and "  (Allocation)". 0 otherwise.
   int selected_property = 0;
 };
 

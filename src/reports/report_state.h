@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "reports/working_set.h"
 
 namespace morvane {
 
@@ -32,9 +33,25 @@ struct TotalsChoices {
   MonthBar months;
 };
 
+// Read/Print Selected Transactions' own choices, kept until the program
+// ends: kind, view and output (0-3 each, as the screen lists them), the
+// month bar's cursor (0 = ALL, else the month) and the first month of a
+// group being marked (0 = none).
+struct SelectedChoices {
+  uint8_t kind = 0;
+  uint8_t view = 0;
+  uint8_t output = 0;
+  uint8_t month_cursor = 0;
+  uint8_t group_start = 0;
+};
+
 struct ReportState {
   ReportSelection selection;
   TotalsChoices totals;
+  SelectedChoices selected;
+  // The transactions the selected-transaction reports work on; emptied when
+  // their command ends.
+  TransactionWorkingSet working_set;
   // The print file of a File Only run, open until the next report run; the
   // listing block's print-file mode writes here.
   File print_file;
