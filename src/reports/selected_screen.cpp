@@ -1,6 +1,7 @@
 #include "reports/selected_screen.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "app/app.h"
@@ -372,7 +373,8 @@ bool accept_number(App& app, const NumberField& field) {
   return true;
 }
 
-StepEnd number_function_key(App& app, const NumberField& field, uint8_t scan) {
+// A function key in a number field: how the step ends, or nothing while it goes on.
+std::optional<StepEnd> number_function_key(App& app, const NumberField& field, uint8_t scan) {
   Screen& screen = app.screen;
   bool overwrite = false;
   switch (scan) {
@@ -405,7 +407,7 @@ StepEnd number_function_key(App& app, const NumberField& field, uint8_t scan) {
     default:
       break;
   }
-  return StepEnd::redraw;
+  return std::nullopt;
 }
 
 // Steps 3-5. A pick or a cancel in the picker redraws the whole screen and
@@ -431,10 +433,9 @@ StepEnd number_step(App& app, const NumberField& field) {
     if (got == key::kExtended) {
       const uint8_t scan = read_scan_code(app);
       if (leaving(app)) return StepEnd::leave;
-      const StepEnd end = number_function_key(app, field, scan);
-      if (end != StepEnd::redraw) {
+      if (const std::optional<StepEnd> end = number_function_key(app, field, scan)) {
         hide_cursor(screen);
-        return end == StepEnd::leave ? StepEnd::leave : StepEnd::redraw;
+        return *end;
       }
       continue;
     }
