@@ -9,6 +9,7 @@
 #include "balances/bank_balances_screen.h"
 #include "checks/print_checks.h"
 #include "journal/delete_restore.h"
+#include "journal/repeat_transactions.h"
 #include "journal/transaction_screen.h"
 #include "lists/list_screen.h"
 #include "reports/account_totals_screen.h"
@@ -49,7 +50,7 @@ struct MenuCommand {
 constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
     {menu::kEnterTransaction, "Enter Transaction", enter_transactions},
     {menu::kCorrectTransaction, "Correct Transaction", not_built_yet},
-    {menu::kRepeatTransactions, "Repeat Prior Transactions", not_built_yet},
+    {menu::kRepeatTransactions, "Repeat Prior Transactions", repeat_prior_transactions},
     {menu::kDeleteRestore, "Delete/Restore Transaction", delete_restore_screen},
     {menu::kPrintChecks, "Print Checks", print_checks},
     {menu::kPrintTransactions, "Print Transactions", print_transactions},

@@ -55,10 +55,21 @@ inline constexpr uint8_t kNotChosen = 0;
 inline constexpr uint8_t kShown = 1;
 inline constexpr uint8_t kBackToFirstField = 2;  // Esc on a screen's second number field
 
+// Repeat Prior Transactions: the range and the date its copies carry,
+// kept for the run of the program.
+struct RepeatState {
+  uint16_t first = 1;
+  uint16_t last = 0;
+  // The interest allocation's period begins on this date too.
+  uint8_t new_month = 0;
+  uint8_t new_day = 0;
+};
+
 struct JournalState {
   CurrentTransaction current;
   EntryState entry;
   TransactionLookup lookup;
+  RepeatState repeat;
   // Kept for the whole run, across changes of year: prefill and F3.
   uint8_t last_month = 0;
   uint8_t last_day = 0;

@@ -406,13 +406,8 @@ bool store_allocation(App& app) {
   return false;
 }
 
-bool write_transaction(App& app, uint32_t n) {
-  if (n > kMaxTransactions) {
-    refuse_transaction(app, kTransactionLimitMessage);
-    return false;
-  }
-  DataFileSet& files = app.years.files;
-  CurrentTransaction& current = app.journal.current;
+WriteOutcome write_transaction_to(DataFileSet& files, CurrentTransaction& current, uint32_t n) {
+  if (n > kMaxTransactions) return {WriteFailure::transaction_limit, nullptr};
   const NextNumbers saved = next_numbers_of(files);
   const CurrentTransaction before = current;
   // Links settled first, so that what is kept of the files is what the
@@ -424,7 +419,7 @@ bool write_transaction(App& app, uint32_t n) {
   const bool comment_fits = settle_text_link(current.record.comment_link, files.next_comment,
                                              is_blank(comment_record_of(current.comment).text));
   TransactionBefore files_before(files, current, n);
-  auto fail = [&](const File* file, const char* message) {
+  auto fail = [&](WriteFailure failure, const File* file) {
     // Unless the files are as they were, an existing chain may now name
     // appended records: their numbers stay taken.
     const uint32_t breakdown_next = files.next_breakdown;
@@ -432,34 +427,29 @@ bool write_transaction(App& app, uint32_t n) {
     restore_next_numbers(files, saved);
     if (!put_back) files.next_breakdown = breakdown_next;
     current = before;
-    if (file != nullptr) {
-      report_write_error(app, *file);
-    } else {
-      refuse_transaction(app, message);
-    }
-    return false;
+    return WriteOutcome{failure, file};
   };
 
   const JournalRecord& record = current.record;
   if (record.allocated() &&
       !breakdown_numbers_left(files, breakdown_records_needed(current.allocation),
                               !current.allocation.has_records())) {
-    return fail(nullptr, kBreakdownFullMessage);
+    return fail(WriteFailure::breakdown_full, nullptr);
   }
-  if (!special_fits) return fail(nullptr, kSpecialFullMessage);
-  if (!comment_fits) return fail(nullptr, kCommentFullMessage);
+  if (!special_fits) return fail(WriteFailure::special_full, nullptr);
+  if (!comment_fits) return fail(WriteFailure::comment_full, nullptr);
   // Companions first and the journal record last: until the journal record
   // is on disk nothing names the new records, so a failure records nothing.
   if (record.payor_payee == kSpecialPayorPayee && record.special_link != 0) {
     if (!write_committed(files.special, special_offset(record.special_link),
                          special_record_of(current.special_name).name)) {
-      return fail(&files.special, nullptr);
+      return fail(WriteFailure::write_error, &files.special);
     }
   }
   if (record.comment_link != 0) {
     if (!write_committed(files.comment, comment_offset(record.comment_link),
                          comment_record_of(current.comment).text)) {
-      return fail(&files.comment, nullptr);
+      return fail(WriteFailure::write_error, &files.comment);
     }
   }
   if (record.allocated()) {
@@ -467,20 +457,46 @@ bool write_transaction(App& app, uint32_t n) {
       case StoreResult::stored:
         break;
       case StoreResult::full:
-        return fail(nullptr, kBreakdownFullMessage);
+        return fail(WriteFailure::breakdown_full, nullptr);
       case StoreResult::failed_linked:
       case StoreResult::failed_fresh:
-        return fail(&files.breakdown, nullptr);
+        return fail(WriteFailure::write_error, &files.breakdown);
     }
   }
-  if (!write_journal_record(files, current.record, n)) return fail(&files.journal, nullptr);
+  if (!write_journal_record(files, current.record, n)) {
+    return fail(WriteFailure::write_error, &files.journal);
+  }
 
   advance_past(files.next_journal, n);
   if (record.payor_payee == kSpecialPayorPayee && record.special_link != 0) {
     advance_past(files.next_special, record.special_link);
   }
   if (record.comment_link != 0) advance_past(files.next_comment, record.comment_link);
-  return true;
+  return {};
+}
+
+bool write_transaction(App& app, uint32_t n) {
+  const WriteOutcome outcome = write_transaction_to(app.years.files, app.journal.current, n);
+  switch (outcome.failure) {
+    case WriteFailure::none:
+      return true;
+    case WriteFailure::transaction_limit:
+      refuse_transaction(app, kTransactionLimitMessage);
+      break;
+    case WriteFailure::breakdown_full:
+      refuse_transaction(app, kBreakdownFullMessage);
+      break;
+    case WriteFailure::special_full:
+      refuse_transaction(app, kSpecialFullMessage);
+      break;
+    case WriteFailure::comment_full:
+      refuse_transaction(app, kCommentFullMessage);
+      break;
+    case WriteFailure::write_error:
+      report_write_error(app, *outcome.file);
+      break;
+  }
+  return false;
 }
 
 bool rewrite_journal_record(App& app, uint32_t n) {

@@ -65,6 +65,22 @@ void load_allocation(App& app);
 // next record number moves, the current transaction is as it was, and false
 // is returned.
 bool write_transaction(App& app, uint32_t n);
+// The same on any year's files, without a word on the screen: what kept the
+// transaction from being written (the file whose write failed for a write
+// error), with the files, their next numbers and `current` as they were.
+enum class WriteFailure {
+  none,
+  transaction_limit,
+  breakdown_full,
+  special_full,
+  comment_full,
+  write_error
+};
+struct WriteOutcome {
+  WriteFailure failure = WriteFailure::none;
+  const File* file = nullptr;
+};
+WriteOutcome write_transaction_to(DataFileSet& files, CurrentTransaction& current, uint32_t n);
 // Writes the current journal record alone (flags as they are, so the deleted
 // bit is kept), with the same failure handling.
 bool rewrite_journal_record(App& app, uint32_t n);
