@@ -12,6 +12,7 @@
 #include "journal/repeat_transactions.h"
 #include "journal/transaction_screen.h"
 #include "lists/list_screen.h"
+#include "reconcile/reconcile_screen.h"
 #include "reports/account_totals_screen.h"
 #include "reports/delinquency_screen.h"
 #include "reports/print_transactions.h"
@@ -58,7 +59,7 @@ constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
     {menu::kBalances, "Display Bank/Property Balances", show_bank_balances},
     {menu::kAccountTotals, "Read/Print/File Account Totals", show_account_totals},
     {menu::kDelinquencyReport, "Delinquency Report", delinquency_report},
-    {menu::kReconcile, "Reconcile Bank Statement", not_built_yet},
+    {menu::kReconcile, "Reconcile Bank Statement", reconcile_bank_statement},
     {menu::kPayorPayeeList, "Payee/Payor List", payor_payee_list},
     {menu::kPropertyList, "Property List", property_list},
     {menu::kAccountList, "Account List", account_list},

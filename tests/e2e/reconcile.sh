@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# Reconcile Bank Statement through the real morvane in a detached 80x25 tmux
+# session, on a year made here: two statement dates entered for bank 1, three
+# items cleared on the second, the cleared balance on Alt+A, the same figure
+# on the bank balances screen, then the journal's clearing words and the
+# account list's statement dates read back from the files, also after a
+# restart. Exit 77 (skipped) when tmux or python3 is missing.
+set -uo pipefail
+
+binary=$(realpath "$1")
+command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
+command -v python3 >/dev/null || { echo "python3 not installed: skipped"; exit 77; }
+
+work=$(mktemp -d)
+socket="$work/tmux.sock"
+session=morvane-reconcile
+trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+tmx() { tmux -S "$socket" "$@"; }
+screen_text() { tmx capture-pane -p -t "$session"; }
+wait_for() {
+  local text=$1
+  for _ in $(seq 1 100); do
+    if screen_text | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  fail "never saw: $text"
+  screen_text
+  return 1
+}
+keys() {
+  tmx send-keys -t "$session" "$@"
+  sleep 0.15
+}
+typed() {
+  tmx send-keys -t "$session" -l "$1"
+  sleep 0.15
+}
+start_program() {
+  tmx respawn-pane -k -t "$session" "cd '$work' && '$binary'; printf 'AFTER-EXIT'; sleep 30"
+  wait_for "PRESS 'Y'"
+  keys x
+  wait_for "MAIN MENU"
+}
+
+# Year 1991 on drive C: bank 1 "FIRST NATIONAL", payor/payee 1 SMITH REALTY,
+# receipts of 100.00, 250.50 and 40.00 and a check of 75.25, all into or
+# from bank 1 and none cleared.
+python3 - "$work" <<'PY'
+import struct, sys, os
+work = sys.argv[1]
+year = 1991
+os.makedirs(f"{work}/C", exist_ok=True)
+year_list = bytearray(751)
+year_list[0] = year - 1959
+year_list[year - 1959] = ord("C")
+open(f"{work}/MVND", "wb").write(year_list)
+
+def list_file(items, header=b""):
+    image = bytearray(11000)
+    for place in range(1, 251):
+        image[place] = place
+    image[251:251 + len(header)] = header
+    for number, name in items.items():
+        at = 453 + 42 * number
+        image[at:at + len(name)] = name.encode()
+    return image
+
+prefix = f"{work}/C/MVN{year}"
+open(prefix + "A", "wb").write(list_file({1: "RENT"}))
+open(prefix + "I", "wb").write(list_file({1: "ELM STREET"}))
+open(prefix + "P", "wb").write(list_file({1: "SMITH REALTY"}, b"FIRST NATIONAL".ljust(24)))
+
+RECEIPT = (1 << 2) | (3 << 4) | (3 << 6)
+DISBURSEMENT = (2 << 2) | (3 << 4) | (3 << 6)
+def record(flags, amount, check):
+    return struct.pack("<BBHiHBBBB4sHHH", flags, 0, 0, amount, 1, 1, 15, 1, 1, bytes(4), check,
+                       0, 0)
+journal = [record(RECEIPT, 10000, 0), record(RECEIPT, 25050, 0),
+           record(DISBURSEMENT, 7525, 1001), record(RECEIPT, 4000, 0)]
+open(prefix + "J", "wb").write(b"".join(journal))
+open(prefix + "S", "wb").write(b" " * 40)
+open(prefix + "C", "wb").write(b" " * 70)
+open(prefix + "E", "wb").write(bytes(360))
+open(prefix + "B", "wb").write(b" " * 8)
+PY
+
+export TERM=xterm-256color
+tmx -f /dev/null new-session -d -s "$session" -x 80 -y 25 -c "$work" "sleep 30"
+tmx set-option -t "$session" status off >/dev/null
+start_program
+
+# Bank 1, then January 31 and February 28 as its statements.
+keys k
+wait_for "RECONCILE BANK BALANCES"
+wait_for "Bank Account No. 1 - FIRST NATIONAL"
+keys Enter
+wait_for "Statement             Date of Statement"
+typed 1
+keys Enter
+typed 31
+keys Enter
+wait_for " 1/31/91"
+typed 2
+keys Enter
+typed 28
+keys Enter
+wait_for " 2/28/91"
+
+# F1 on the first free row chooses the last statement; the uncleared items.
+keys F1
+wait_for "Bank Account 1 - FIRST NATIONAL - Statement 2 - 2/28/91"
+typed 1
+wait_for "TRNS# DATE       AMOUNT$   CHK#  CLRD?           PAYEE OR PAYOR"
+wait_for "4     1/15         40.00r         -NO-  SMITH REALTY"
+typed '*'
+wait_for "1     1/15        100.00r         2/28  SMITH REALTY"
+typed '*'
+wait_for "2     1/15        250.50r         2/28  SMITH REALTY"
+typed '*'
+wait_for "3     1/15         75.25   1001   2/28  SMITH REALTY"
+
+# The cleared balance of statement 2: 100.00 + 250.50 - 75.25.
+keys M-a
+wait_for '$       275.25'
+screen_text | tail -1 | grep -qF '$       275.25' || fail "Alt+A balance not on the bottom row"
+
+# The bank balances screen shows the same figure for statement 2.
+keys F4
+wait_for "Balances of Cleared Transactions After Each Bank Statement"
+screen_text | grep -E '2/28/91' | grep -qF '275.25' ||
+  { fail "bank balances screen has no 275.25 beside 2/28/91"; screen_text; }
+keys F10
+wait_for "MAIN MENU"
+keys q
+wait_for "AFTER-EXIT"
+
+# The journal's clearing words (bank 1 statement 2 on 1-3) and the account
+# list's statement dates.
+check_bytes() {
+  python3 - "$work/C/MVN1991" <<'PY'
+import struct, sys
+prefix = sys.argv[1]
+journal = open(prefix + "J", "rb").read()
+words = [struct.unpack_from("<H", journal, n * 24 + 2)[0] for n in range(len(journal) // 24)]
+checks = [struct.unpack_from("<H", journal, n * 24 + 18)[0] for n in range(len(journal) // 24)]
+accounts = open(prefix + "A", "rb").read()
+problems = []
+if len(journal) != 96: problems.append(f"journal is {len(journal)} bytes")
+if words != [2, 2, 2, 0]: problems.append(f"clearing words {words}")
+if checks != [0, 0, 1001, 0]: problems.append(f"check numbers {checks}")
+if list(accounts[251:255]) != [1, 31, 2, 28]: problems.append(f"dates {list(accounts[251:255])}")
+if any(accounts[255:335]): problems.append("other statement bytes set")
+print("; ".join(problems))
+PY
+}
+problems=$(check_bytes)
+[[ -z $problems ]] || fail "files: $problems"
+
+# After a restart the dates and the cleared items are still there.
+start_program
+keys k
+wait_for "RECONCILE BANK BALANCES"
+keys Enter
+wait_for " 2/28/91"
+keys F1
+wait_for "Statement 2 - 2/28/91"
+typed 2
+wait_for "3     1/15         75.25   1001   2/28  SMITH REALTY"
+screen_text | grep -qF "4     1/15" && fail "an uncleared item on the list of cleared items"
+keys F10
+wait_for "MAIN MENU"
+keys q
+wait_for "AFTER-EXIT"
+
+if [[ $failures -gt 0 ]]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "reconcile end-to-end: ok"
