@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <utility>
 
@@ -180,6 +181,24 @@ class FaultPlan {
   int waiting() const { return static_cast<int>(faults_.size()); }
   void clear() { faults_.clear(); }
 
+  // The crash test's hook: counts every write point (a write, or the rename
+  // that puts a staged file in place) and kills the process outright just
+  // before the one the environment names.
+  void read_kill_point(const Drives::Environment& environment) {
+    if (kill_point_read_) return;
+    kill_point_read_ = true;
+    auto text = environment(kKillAtWriteVariable);
+    if (!text) return;
+    char* end = nullptr;
+    long n = std::strtol(text->c_str(), &end, 10);
+    if (end != text->c_str() && *end == '\0' && n > 0) kill_at_ = n;
+  }
+  void pass_write_point() {
+    ++write_points_;
+    if (kill_at_ && write_points_ == *kill_at_) ::raise(SIGKILL);
+  }
+  long write_points() const { return write_points_; }
+
  private:
   struct Fault {
     Kind kind;
@@ -188,6 +207,9 @@ class FaultPlan {
     std::optional<std::int64_t> offset;
   };
   std::vector<Fault> faults_;
+  bool kill_point_read_ = false;
+  std::optional<long> kill_at_;
+  long write_points_ = 0;
 };
 
 std::string open_error_text(int error) {
@@ -275,6 +297,7 @@ long File::read(void* buffer, std::size_t count) {
 long File::write(const void* buffer, std::size_t count) {
   if (fd_ < 0) return -1;
   if (fail_writes_) return 0;
+  if (faults_) faults_->pass_write_point();
   if (faults_ && faults_->fires(FaultPlan::Kind::write, dos_name_, ::lseek(fd_, 0, SEEK_CUR))) {
     write_bytes(buffer, count / 2);
     return static_cast<long>(count / 2);
@@ -417,6 +440,10 @@ void Drives::fail_commit(const std::string& suffix, int n) {
   faults_->add(FaultPlan::Kind::commit, suffix, n, std::nullopt);
 }
 
+long Drives::write_points() const {
+  return faults_->write_points();
+}
+
 int Drives::faults_waiting() const {
   return faults_->waiting();
 }
@@ -442,6 +469,7 @@ bool Drives::denied(const std::string& dos_name, bool for_writing) const {
 }
 
 File Drives::open(const std::string& dos_name, OpenMode mode) {
+  faults_->read_kill_point(environment_);
   File file;
   file.dos_name_ = dos_name;
   auto path = host_path(dos_name);
@@ -492,6 +520,7 @@ bool Drives::make_directory(const std::string& dos_name) {
 }
 
 StagedFile Drives::stage_file(const std::string& dos_name, IfMissing if_missing) {
+  faults_->read_kill_point(environment_);
   StagedFile staged;
   auto path = host_path(dos_name);
   if (!path) return staged;
@@ -574,6 +603,7 @@ bool StagedFile::complete() {
 
 bool StagedFile::install() {
   if (!complete()) return false;
+  if (file_.faults_) file_.faults_->pass_write_point();
   if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
     temporary_.clear();
     return sync_directory(parent_directory(target_));

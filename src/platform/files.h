@@ -17,6 +17,11 @@ enum class OpenMode { read_only, read_write, create_truncate };
 
 class FaultPlan;
 
+// Test only: when the environment names a number n here, the process kills
+// itself with SIGKILL just before its n-th write point (see
+// Drives::write_points), as a crash or a power cut would stop it there.
+inline constexpr char kKillAtWriteVariable[] = "MORVANE_KILL_AT_WRITE";
+
 // What makes a file or directory itself whatever names reach it: its device and inode.
 struct FileIdentity {
   std::uint64_t device = 0;
@@ -165,6 +170,9 @@ class Drives {
   void fail_commit(const std::string& suffix, int n);
   // The n-th read (counted the same way) fails as on a bad sector.
   void fail_read(const std::string& suffix, int n);
+  // Write points passed so far: every write to a file and every rename that
+  // puts a staged file in place, over all files.
+  long write_points() const;
   // Counted faults set that have not fired yet.
   int faults_waiting() const;
   void clear_write_faults();
