@@ -4,12 +4,16 @@
 // written, every other file is as it was before or as the command leaves it,
 // and a backup leaves each copy the previous one or the new one whole.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "lists/addresses.h"
 #include "platform/files.h"
 #include "support/harness.h"
 #include "support/program_run.h"
@@ -46,6 +50,8 @@ const CrashCase kCrashCases[] = {
     {"naming a bank", "h{F8}1CITY TRUST{Enter}{F10}"},
     {"saving the check format", "e{F9}{Down}{Enter}{F10}"},
     {"saving the year list", "p{Enter}"},
+    {"repeating three transactions",
+     "c1{Enter}{Enter}3{Enter}{Enter}3{Enter}15{Enter}{Enter}{F10}"},
     {"backing up", "oa{Enter}{Enter}", true},
 };
 
@@ -125,6 +131,130 @@ TEST(CrashConsistency, KilledBeforeEveryWritePoint) {
     std::printf("[ crash    ] %s: %ld write points\n", c.name, run.write_points);
   }
   std::printf("[ crash    ] %ld kill points tried\n", points_tried);
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// What a failed write or commit may leave: every transaction there was, each
+// list and address and the year list as before the keys or as after them,
+// nothing part written, and the previous backup untouched. (After a failure
+// the rest of the keys land elsewhere, so new transactions may differ from
+// those of the run without one; they must be whole.)
+void expect_nothing_damaged(const fs::path& world, const YearFilesOnDisk& before,
+                            const YearFilesOnDisk& after,
+                            const std::vector<std::vector<uint8_t>>& backup_before) {
+  const YearFilesOnDisk now = year_in(world);
+  for (const std::string& fault : testing::year_faults(now)) ADD_FAILURE() << fault;
+  // One that was there may be left between two steps of the keys (deleted
+  // by the first, the restore failing).
+  int between = 0;
+  for (uint32_t n : testing::transactions_in_neither(now, before, after)) {
+    if (n <= testing::transaction_count(before)) ++between;
+  }
+  EXPECT_LE(between, 1);
+  auto addresses = testing::addresses_seen(now);
+  EXPECT_TRUE(addresses == testing::addresses_seen(before) ||
+              addresses == testing::addresses_seen(after));
+  for (char letter : {'I', 'A', 'P'}) {
+    EXPECT_TRUE(now[letter] == before[letter] || now[letter] == after[letter]) << letter;
+  }
+  EXPECT_TRUE(now.year_list == before.year_list || now.year_list == after.year_list);
+  EXPECT_EQ(backup_files(world), backup_before) << "the previous backup is whole";
+}
+
+TEST(WriteFaults, AFailedWriteOrCommitAtEveryPointIsShownAndDamagesNothing) {
+  testing::TempDir dir;
+  const fs::path pristine = dir.path() / "pristine";
+  make_world(pristine);
+  const YearFilesOnDisk before = year_in(pristine);
+  const auto backup_before = backup_files(pristine);
+  int faults_tried = 0;
+  for (const CrashCase& c : kCrashCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path whole = dir.path() / "whole";
+    testing::copy_tree(pristine, whole);
+    ProgramRun run = testing::run_program_on(whole, kToMenu + c.keys);
+    const YearFilesOnDisk after = year_in(whole);
+    for (bool commit : {false, true}) {
+      for (long n = 1; n <= run.write_points; ++n) {
+        SCOPED_TRACE(std::string(commit ? "commit " : "write ") + std::to_string(n) + " fails");
+        const fs::path world = dir.path() / "failed";
+        testing::copy_tree(pristine, world);
+        ProgramRun failed = testing::run_program_on(world, kToMenu + c.keys, {}, [&](Drives& d) {
+          commit ? d.fail_commit("", static_cast<int>(n)) : d.fail_write("", static_cast<int>(n));
+        });
+        if (failed.faults_left != 0) continue;  // fewer writes or commits than that
+        ++faults_tried;
+        EXPECT_FALSE(failed.failures_shown.empty()) << "no message:\n" << failed.screen;
+        expect_nothing_damaged(world, before, after, backup_before);
+      }
+    }
+  }
+  std::printf("[ faults   ] %d failed writes and commits tried\n", faults_tried);
+}
+
+// A slot whose write fails part way is cut off again: the file stays whole slots.
+TEST(WriteFaults, ATornAddressSlotIsCutOff) {
+  testing::TempDir dir;
+  Drives drives(dir.path().string(), [](const std::string&) { return std::nullopt; });
+  File file = drives.open("C:\\MVN1993E", OpenMode::create_truncate);
+  ASSERT_TRUE(file.write_at(0, std::vector<uint8_t>(kBlankAddressFileSize, 0).data(),
+                            kBlankAddressFileSize));
+  AddressIndex index{};
+  drives.fail_write("E", 1);
+  EXPECT_FALSE(store_address(file, index, 4, blank_address()));
+  EXPECT_EQ(file.length(), kBlankAddressFileSize);
+  EXPECT_EQ(index[4], 0);
+}
+
+// Fills the file system at `dir` to the last byte.
+void fill_up(const fs::path& dir) {
+  std::ofstream filler(dir / "filler", std::ios::binary);
+  std::vector<char> block(4096, 'f');
+  while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+  filler.clear();
+  for (int i = 0; i < 4096 && filler.write(block.data(), 1); ++i) filler.flush();
+}
+
+// A real file system with no room left, the world on it (only as root,
+// where a small tmpfs can be mounted).
+TEST(WriteFaults, AFullFileSystemIsShownAndDamagesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  testing::TempDir dir;
+  const fs::path pristine = dir.path() / "pristine";
+  make_world(pristine);
+  const YearFilesOnDisk before = year_in(pristine);
+  const auto backup_before = backup_files(pristine);
+  const fs::path mount_point = dir.path() / "small";
+  fs::create_directories(mount_point);
+  if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  for (const CrashCase& c : kCrashCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path whole = dir.path() / "whole";
+    testing::copy_tree(pristine, whole);
+    testing::run_program_on(whole, kToMenu + c.keys);
+    const YearFilesOnDisk after = year_in(whole);
+    const fs::path world = mount_point / "world";
+    fs::remove(mount_point / "filler");
+    testing::copy_tree(pristine, world);
+    fill_up(mount_point);
+    ProgramRun full = testing::run_program_on(world, kToMenu + c.keys);
+    // Writes within blocks the files have already succeed; whatever did not
+    // is told of.
+    const YearFilesOnDisk now = year_in(world);
+    bool all_done = now.files == after.files && now.year_list == after.year_list &&
+                    (!c.backup || backup_files(world) == backup_files(whole));
+    EXPECT_TRUE(all_done || !full.failures_shown.empty()) << "no message:\n" << full.screen;
+    if (!all_done) expect_nothing_damaged(world, before, after, backup_before);
+    fs::remove_all(world);
+  }
+  ::umount2(mount_point.c_str(), MNT_DETACH);
 }
 
 }  // namespace

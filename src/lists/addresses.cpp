@@ -154,7 +154,10 @@ int address_slot(const AddressIndex& index, int payor, int64_t file_length) {
 bool store_address(File& file, AddressIndex& index, int payor, const AddressRecord& record) {
   const int slot = free_address_slot(index);
   if (slot == 0) return false;
+  const int64_t length = file.length();
   if (!file.write_at(address_slot_offset(slot), record.data(), record.size()) || !file.commit()) {
+    // What a torn write appended is cut off, so the file stays whole slots.
+    if (length >= 0 && file.length() > length && file.truncate(length)) file.commit();
     return false;
   }
   const uint8_t before = index[payor];

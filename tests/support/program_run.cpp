@@ -9,16 +9,38 @@
 #include "support/year_check.h"
 
 namespace morvane::testing {
+namespace {
+
+// Keeps every row that tells of a failure as it is shown.
+class WatchingConsole : public ScriptedConsole {
+ public:
+  using ScriptedConsole::ScriptedConsole;
+  void present() override {
+    ScriptedConsole::present();
+    for (int row = 0; row < 25; ++row) {
+      std::string text = row_text(row);
+      bool failure = text.find("Error") != std::string::npos ||
+                     text.find("Cannot") != std::string::npos ||
+                     text.find("Not Recorded") != std::string::npos;
+      if (failure && (failures.empty() || failures.back() != text)) failures.push_back(text);
+    }
+  }
+  std::vector<std::string> failures;
+};
+
+}  // namespace
 
 ProgramRun run_program_on(const std::filesystem::path& dir, std::string_view keys,
-                          const Environment& environment) {
-  ScriptedConsole console(keys);
+                          const Environment& environment,
+                          const std::function<void(Drives&)>& prepare) {
+  WatchingConsole console(keys);
   Drives drives(dir.string(),
                 [&environment](const std::string& name) -> std::optional<std::string> {
                   auto found = environment.find(name);
                   if (found == environment.end()) return std::nullopt;
                   return found->second;
                 });
+  if (prepare) prepare(drives);
   MemoryPrinter printer;
   FixedClock clock({1993, 12, 20, 1});
   auto app = std::make_unique<App>(Platform{console, drives, printer, clock, Settings{}});
@@ -28,8 +50,10 @@ ProgramRun run_program_on(const std::filesystem::path& dir, std::string_view key
   } catch (const ScriptExhausted&) {
   }
   run.write_points = drives.write_points();
+  run.faults_left = drives.faults_waiting();
   run.screen = console.screen_text();
   run.next_number_faults = next_number_faults(app->years.files);
+  run.failures_shown = console.failures;
   return run;
 }
 
