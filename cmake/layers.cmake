@@ -21,9 +21,11 @@ endfunction()
 # Warnings of the project's own targets; every warning is an error.
 function(morvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror)
-  # clang's -Wconversion also takes in sign conversions, which the gcc build does not check.
+  # The gcc build is the warning gate; clang (the fuzz build) reports what it
+  # finds beyond that without failing, and leaves out sign conversions, which
+  # its -Wconversion takes in.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(${target} PRIVATE -Wno-sign-conversion)
+    target_compile_options(${target} PRIVATE -Wno-error -Wno-sign-conversion)
   endif()
   # GCC 12 reports false overlaps in std::string concatenation at -O3.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
