@@ -8,6 +8,7 @@
 #include "backup/backup.h"
 #include "balances/bank_balances_screen.h"
 #include "checks/print_checks.h"
+#include "journal/correct_transaction.h"
 #include "journal/delete_restore.h"
 #include "journal/repeat_transactions.h"
 #include "journal/transaction_screen.h"
@@ -50,7 +51,7 @@ struct MenuCommand {
 
 constexpr std::array<MenuCommand, menu::kRowCount> kMenuCommands = {{
     {menu::kEnterTransaction, "Enter Transaction", enter_transactions},
-    {menu::kCorrectTransaction, "Correct Transaction", not_built_yet},
+    {menu::kCorrectTransaction, "Correct Transaction", correct_transactions},
     {menu::kRepeatTransactions, "Repeat Prior Transactions", repeat_prior_transactions},
     {menu::kDeleteRestore, "Delete/Restore Transaction", delete_restore_screen},
     {menu::kPrintChecks, "Print Checks", print_checks},

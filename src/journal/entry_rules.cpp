@@ -257,7 +257,7 @@ EntryFieldTexts entry_field_texts(const CurrentTransaction& transaction, const E
                                   const ListState& lists, bool month_first, int current_field) {
   const JournalRecord& record = transaction.record;
   EntryFieldTexts texts;
-  texts.number = std::to_string(entry.number);
+  texts.number = number_text(entry.number);
   texts.first_date = number_text(month_first ? record.month : record.day);
   texts.second_date = number_text(month_first ? record.day : record.month);
   if (current_field == entry_field::kAmount) {
@@ -295,6 +295,23 @@ void make_blank_transaction(CurrentTransaction& transaction, uint8_t last_month,
   transaction.special_marked = false;
   transaction.comment_marked = false;
   transaction.allocation.clear();
+}
+
+uint16_t correction_opening_number(uint16_t remembered, uint32_t last) {
+  return static_cast<uint16_t>(std::min<uint32_t>(remembered, last));
+}
+
+bool take_for_correction(CurrentTransaction& transaction, EntryState& entry) {
+  const JournalRecord& record = transaction.record;
+  entry.chain_head = 0;
+  if (record.deleted()) {
+    make_blank_transaction(transaction, 0, 0);
+    return false;
+  }
+  transaction.special_marked = record.special_link != 0;
+  transaction.comment_marked = record.comment_link != 0;
+  if (record.allocated()) entry.chain_head = record.property;
+  return true;
 }
 
 void prepare_for_recording(CurrentTransaction& transaction, char kind, uint32_t next_special,

@@ -145,6 +145,16 @@ void empty_unmarked_texts(CurrentTransaction& transaction);
 // values, links, marks or allocation.
 void make_blank_transaction(CurrentTransaction& transaction, uint8_t last_month, uint8_t last_day);
 
+// Correct Transaction opens on the remembered number; one beyond the last
+// transaction (where a search of deleted ones ends) is taken as the last.
+uint16_t correction_opening_number(uint16_t remembered, uint32_t last);
+inline constexpr char kDeletedTransactionMessage[] =
+    "This Transaction Has Been Deleted - F9 to go to DELETE/RESTORE";
+// A transaction read for correction. One that can be corrected keeps its
+// values, its marks set from its links and `chain_head` from its property;
+// a deleted one shows as a blank transaction. True when it can be corrected.
+bool take_for_correction(CurrentTransaction& transaction, EntryState& entry);
+
 // What the transaction carries when it is written: a transfer has no
 // payor/payee, property, account or allocation; a special link only for
 // payor/payee 251 with a marked name, a comment link only for a marked

@@ -203,8 +203,14 @@ void draw_bank_frame(App& app) {
 }
 
 void show_field_labels(App& app) {
+  clear_rows(app.screen, 16, 18);
+  box_message_row(app.screen, kEntryMessageRow);
+  show_field_label_rows(app);
+}
+
+void show_field_label_rows(App& app) {
   Screen& screen = app.screen;
-  clear_rows(screen, 7, 18);
+  clear_rows(screen, 7, 15);
   put_text(screen, app.settings.month_first ? "Month/Day" : "Day/Month", 7, 0);
   std::string labels = kDateTemplate;
   labels[kCurrencyInTemplate] = static_cast<char>(app.settings.currency);
@@ -217,7 +223,6 @@ void show_field_labels(App& app) {
     put_text(screen, "Account:     -", 13, 0);
   }
   put_text(screen, "Comment:", 15, 0);
-  box_message_row(screen, kEntryMessageRow);
   for (const InputCells& cells : kInputCells) {
     if (transfer && cells.row >= 9 && cells.row <= 13) continue;
     set_attributes(screen, cells.row, cells.col, cells.count, kReverseAttribute);

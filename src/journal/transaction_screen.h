@@ -28,6 +28,8 @@ void show_bank_column(App& app, int bank);
 // The labels and input cells of rows 7-17; a transfer has no payor/payee,
 // property or account rows.
 void show_field_labels(App& app);
+// The same on rows 7-15 alone, keeping the message on row 17.
+void show_field_label_rows(App& app);
 // Every field's value; `current_field` shows the amount as its edit text when 3.
 void show_transaction_fields(App& app, int current_field);
 void show_editor_help(App& app);
