@@ -202,6 +202,12 @@ TEST(CorrectTransaction, LeavingForTheMenu) {
     c.run_menu();
     EXPECT_NE(c.title().find("MAIN MENU"), std::string::npos) << keys;
   }
+  Correction empty("", {});
+  empty.run();
+  EXPECT_EQ(empty.message(17), kNoTransactionsMessage);
+  Correction empty_left("x0{Enter}", {});
+  empty_left.run();
+  EXPECT_EQ(empty_left.app().commands.pending, pending::kMainMenu);
   Correction f4("{F4}");
   f4.run();
   EXPECT_EQ(f4.app().commands.pending, pending::kBalances);
