@@ -213,7 +213,8 @@ TEST(CorrectTransaction, LeavingForTheMenu) {
   EXPECT_EQ(f4.app().commands.pending, pending::kBalances);
 }
 
-// Reconciliation is not built: its return key is never offered.
+// No reconciliation list was left for this correction: its return key is
+// neither offered nor acted on.
 TEST(CorrectTransaction, NoReturnToReconcile) {
   for (const char* keys : {"", "{Enter}", "{Enter}{Enter}", "{Enter}{Enter}{Alt+R}"}) {
     Correction c(keys);
