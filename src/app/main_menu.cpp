@@ -23,9 +23,6 @@
 namespace morvane {
 namespace {
 
-// Commands still to come return to the menu at once.
-void not_built_yet(App&) {}
-
 void payor_payee_list(App& app) {
   open_list_editor(app, kPayorPayeeList);
 }
