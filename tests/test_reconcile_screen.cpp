@@ -469,6 +469,22 @@ TEST(ReconcileReturnToList, F9CorrectsAndAltRComesBack) {
   EXPECT_FALSE(back.h.app.reconcile.return_mark) << "the return is used once";
 }
 
+TEST(ReconcileReturnToList, F9OpensTheCorrectionOnTheRowAndAltRComesBack) {
+  const std::string corrected = std::string(kBankOneAllItems) + "{Down}{F9}";
+  Reconcile w;
+  w.go(corrected);
+  EXPECT_EQ(testing::screen_title(w.h), "CORRECT TRANSACTION");
+  EXPECT_EQ(w.shown(7, 76, 4), "2");
+  Reconcile chosen;
+  chosen.go(corrected + "{Enter}");
+  EXPECT_EQ(chosen.shown(19), "ALT/R = Return to Reconcile");
+  Reconcile back;
+  back.go(corrected + "{Enter}{Alt+R}");
+  EXPECT_EQ(back.shown(4), "2     1/5          25.00   1001   1/31  SMITH REALTY");
+  EXPECT_EQ(back.shown(20), centred("Bank Account 1 - FIRST NATIONAL - Statement 2 - 2/28/93"))
+      << "the same list: its title row under the page";
+}
+
 TEST(ReconcileReturnToList, MerelyEnteringReconcileOffersNoReturn) {
   Reconcile w;
   w.go("{Enter}{Esc}{Esc}a{Enter}{Alt+R}");
