@@ -67,3 +67,27 @@ if ((${#spooler_missing[@]} > 0)); then
       "${spooler_missing[*]}" >&2
   fi
 fi
+
+# The plain-text accounting programs the command-line tool's export is read
+# back with, by its end-to-end test and its benchmark. Only that test and
+# the benchmark need them: when they cannot be installed the test is
+# skipped and says why.
+ledger_packages=(hledger ledger)
+ledger_missing=()
+for package in "${ledger_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    ledger_missing+=("$package")
+  fi
+done
+if ((${#ledger_missing[@]} > 0)); then
+  if [[ $(id -u) -eq 0 ]]; then
+    export DEBIAN_FRONTEND=noninteractive
+    if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends \
+      "${ledger_missing[@]}"; }; then
+      echo "Could not install ${ledger_missing[*]}: the export test will be skipped" >&2
+    fi
+  else
+    echo "For the export test: sudo apt-get install -y --no-install-recommends" \
+      "${ledger_missing[*]}" >&2
+  fi
+fi

@@ -326,6 +326,21 @@ TEST(Drives, ExclusiveLockIsRefusedToASecondOpen) {
   EXPECT_TRUE(second.try_lock_exclusive());
 }
 
+TEST(Drives, SharedLocksGoTogetherButNotWithTheExclusiveOne) {
+  TempDir dir;
+  Drives drives(dir.path().string(), environment_of({}));
+  File writer = drives.open("J", OpenMode::create_truncate);
+  File reader = drives.open("J", OpenMode::read_only);
+  File other_reader = drives.open("J", OpenMode::read_only);
+  ASSERT_TRUE(writer.try_lock_exclusive());
+  EXPECT_FALSE(reader.try_lock_shared());
+  writer.close();
+  EXPECT_TRUE(reader.try_lock_shared());
+  EXPECT_TRUE(other_reader.try_lock_shared());
+  File next_writer = drives.open("J", OpenMode::read_write);
+  EXPECT_FALSE(next_writer.try_lock_exclusive());
+}
+
 TEST(KeyScript, NamedKeysBecomePcKeyCodes) {
   struct Case {
     const char* script;

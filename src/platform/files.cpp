@@ -374,6 +374,10 @@ bool File::try_lock_exclusive() {
   return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
 }
 
+bool File::try_lock_shared() {
+  return fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) == 0;
+}
+
 bool File::close() {
   if (fd_ < 0) return true;
   bool ok = ::close(fd_) == 0;

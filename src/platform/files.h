@@ -65,6 +65,9 @@ class File {
   std::optional<FileIdentity> identity() const;
   // Exclusive advisory lock held until close; false when another process holds it.
   bool try_lock_exclusive();
+  // Shared advisory lock held until close: any number of readers hold it
+  // together; false while a process holds the exclusive one.
+  bool try_lock_shared();
   bool close();
 
  private:

@@ -1,0 +1,28 @@
+// The balances the command-line tool prints: the same passes and figures as
+// the balance screens, as text for people and JSON for scripts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "balances/bank_balances.h"
+#include "platform/settings.h"
+#include "tool/year_data.h"
+
+namespace morvane {
+
+struct YearBalances {
+  BankBalances banks;
+  // Each breach of the balance limit, in the order the pass met them.
+  std::vector<BalanceBreach> breaches;
+};
+
+YearBalances year_balances(const YearData& data);
+
+// The bank balances (current and after each statement with a date) under
+// the bank names.
+std::string balances_text(const YearData& data, const YearBalances& balances,
+                          const Settings& settings);
+std::string balances_json(const YearData& data, const YearBalances& balances);
+
+}  // namespace morvane

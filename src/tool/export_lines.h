@@ -1,0 +1,70 @@
+// The export of a year's transactions for other programs: a plain-text
+// accounting journal (two dialects), CSV for spreadsheets and JSON for
+// scripts. Deleted transactions are left out; amounts, dates and names
+// come from the same rules as the screens.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "journal/breakdown_chain.h"
+#include "platform/settings.h"
+#include "tool/year_data.h"
+
+namespace morvane {
+
+enum class ExportFormat { hledger, ledger, csv, json };
+std::optional<ExportFormat> export_format_named(std::string_view name);
+
+// "1991-01-05"; empty for a date that does not exist in the year.
+std::string iso_date(int year, bool leap_year, uint8_t month, uint8_t day);
+
+// The exact amount as the screens show it without the blanks: "-1,234.56";
+// "-1234.56" without the thousands commas.
+std::string amount_text(int64_t cents);
+std::string plain_amount_text(int64_t cents);
+
+// Text from the PC character set as UTF-8, control bytes blanked.
+std::string utf8_text(std::string_view text);
+// A name as it may stand in an account name or a tag value of a journal:
+// the characters that separate accounts, tags and comments (':' ',' ';')
+// blanked, runs of blanks made one, the ends trimmed.
+std::string journal_name(std::string_view text);
+
+std::string csv_field(std::string_view text);
+std::string json_string(std::string_view text);
+
+// A record the export leaves out because it is damaged: its number and why.
+struct ExportSkip {
+  uint32_t transaction = 0;
+  std::string reason;
+};
+
+// Writes the export piece by piece: the heading, then each transaction's
+// lines appended to `out`, then the ending, so that a caller can pass `out`
+// on whenever it has grown.
+class YearExport {
+ public:
+  YearExport(const YearData& data, ExportFormat format, const Settings& settings);
+  void begin(std::string& out) const;
+  // Transaction n (1 to the journal's records): false, with the reason,
+  // for a damaged record that cannot be exported. A deleted one adds nothing.
+  bool add(std::string& out, uint32_t n, std::string* reason);
+  void end(std::string& out) const;
+
+ private:
+  const YearData& data_;
+  ExportFormat format_;
+  Settings settings_;
+  BreakdownImage breakdown_;
+  bool first_row_ = true;
+};
+
+// The whole export in one text, and the records left out.
+std::string export_year(const YearData& data, ExportFormat format, const Settings& settings,
+                        std::vector<ExportSkip>* skipped = nullptr);
+
+}  // namespace morvane

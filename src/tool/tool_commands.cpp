@@ -1,0 +1,182 @@
+#include "tool/tool_commands.h"
+
+#include <charconv>
+#include <ostream>
+
+#include "balances/bank_balances.h"
+#include "tool/balance_report.h"
+#include "tool/export_lines.h"
+#include "tool/integrity_check.h"
+#include "tool/tool_files.h"
+#include "tool/year_transactions.h"
+
+namespace morvane {
+
+const char kToolUsage[] =
+    "Usage: morvane-tool COMMAND [--year YEAR] [--drive DRIVE] [OPTIONS]\n"
+    "\n"
+    "Reads one accounting year's files, read-only, from the drive the year list\n"
+    "MVND in the current directory gives for it (or from --drive).\n"
+    "\n"
+    "Commands:\n"
+    "  export [--format hledger|ledger|csv|json]\n"
+    "                  the year's transactions on standard output (default hledger)\n"
+    "  balances [--json]\n"
+    "                  bank balances, cleared balances after each statement\n"
+    "  check           every inconsistency in the year's files\n"
+    "\n"
+    "Options:\n"
+    "  --year YEAR     the year (default: the active year of MVND)\n"
+    "  --drive DRIVE   D for the root of drive D, D:\\MVN for its MVN directory\n"
+    "  -h, --help      this text\n"
+    "\n"
+    "Exit status: 0 done, 1 the files hold something wrong, 2 the command could not run.\n";
+
+namespace {
+
+struct Options {
+  std::string command;
+  YearRequest year;
+  ExportFormat format = ExportFormat::hledger;
+  bool json = false;
+  bool help = false;
+  std::string error;
+};
+
+// "--name value" or "--name=value"; `at` moves past what it used.
+std::optional<std::string> option_value(const std::vector<std::string>& args, std::size_t& at,
+                                        std::string_view name) {
+  const std::string& arg = args[at];
+  if (arg == name) {
+    if (at + 1 >= args.size()) return std::nullopt;
+    return args[++at];
+  }
+  return arg.substr(name.size() + 1);
+}
+
+bool is_option(const std::string& arg, std::string_view name) {
+  return arg == name ||
+         (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
+Options parse(const std::vector<std::string>& args) {
+  Options options;
+  for (std::size_t at = 0; at < args.size() && options.error.empty(); ++at) {
+    const std::string& arg = args[at];
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (is_option(arg, "--year")) {
+      const auto value = option_value(args, at, "--year");
+      int year = 0;
+      if (!value || std::from_chars(value->data(), value->data() + value->size(), year).ptr !=
+                        value->data() + value->size()) {
+        options.error = "--year needs a year such as 1991";
+      }
+      options.year.year = year;
+    } else if (is_option(arg, "--drive")) {
+      options.year.drive = option_value(args, at, "--drive");
+      if (!options.year.drive) options.error = "--drive needs a drive such as D or D:\\MVN";
+    } else if (is_option(arg, "--format")) {
+      const auto value = option_value(args, at, "--format");
+      const auto format = value ? export_format_named(*value) : std::nullopt;
+      if (!format) options.error = "--format is one of hledger, ledger, csv, json";
+      options.format = format.value_or(ExportFormat::hledger);
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg.starts_with("-") || !options.command.empty()) {
+      options.error = "unexpected argument " + arg;
+    } else {
+      options.command = arg;
+    }
+  }
+  if (options.error.empty() && !options.help) {
+    if (options.command.empty()) {
+      options.error = "no command given";
+    } else if (options.command != "export" && options.command != "balances" &&
+               options.command != "check") {
+      options.error = "unknown command " + options.command;
+    }
+  }
+  return options;
+}
+
+int run_export(const YearData& data, const Options& options, const Settings& settings,
+               std::ostream& out, std::ostream& err) {
+  constexpr std::size_t kFlushAt = 1 << 20;
+  YearExport exporter(data, options.format, settings);
+  std::string text;
+  text.reserve(kFlushAt + 4096);
+  exporter.begin(text);
+  int status = kToolDone;
+  for (uint32_t n = 1; n <= journal_records(data); ++n) {
+    std::string reason;
+    if (!exporter.add(text, n, &reason)) {
+      err << data.name(DataFile::journal) << ": record " << n << " left out: " << reason << "\n";
+      status = kToolFoundFaults;
+    }
+    if (text.size() >= kFlushAt) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
+  }
+  exporter.end(text);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return status;
+}
+
+int run_balances(const YearData& data, const Options& options, const Settings& settings,
+                 std::ostream& out, std::ostream& err) {
+  const YearBalances balances = year_balances(data);
+  for (const BalanceBreach& breach : balances.breaches) {
+    err << data.name(DataFile::journal) << ": "
+        << utf8_text(breach_message(breach, settings.currency)) << "\n";
+  }
+  out << (options.json ? balances_json(data, balances) : balances_text(data, balances, settings));
+  return balances.breaches.empty() ? kToolDone : kToolFoundFaults;
+}
+
+int run_check(const YearData& data, std::ostream& out) {
+  const std::vector<Finding> findings = check_year(data);
+  for (const Finding& finding : findings) out << finding_line(data, finding) << "\n";
+  if (findings.empty()) {
+    out << "No inconsistencies in the files of " << data.year << "\n";
+    return kToolDone;
+  }
+  return kToolFoundFaults;
+}
+
+}  // namespace
+
+int run_tool(const std::vector<std::string>& args, Drives& drives, const Settings& settings,
+             std::ostream& out, std::ostream& err) {
+  const Options options = parse(args);
+  if (!options.error.empty()) {
+    err << "morvane-tool: " << options.error << " (morvane-tool --help tells more)\n";
+    return kToolFailed;
+  }
+  if (options.help) {
+    out << kToolUsage;
+    return out.flush() ? kToolDone : kToolFailed;
+  }
+  const OpenedYear opened = read_year(drives, options.year);
+  if (!opened.data) {
+    err << "morvane-tool: " << opened.error << "\n";
+    return kToolFailed;
+  }
+  const YearData& data = *opened.data;
+  int status = kToolDone;
+  if (options.command == "export") {
+    status = run_export(data, options, settings, out, err);
+  } else if (options.command == "balances") {
+    status = run_balances(data, options, settings, out, err);
+  } else {
+    status = run_check(data, out);
+  }
+  if (!out.flush()) {
+    err << "morvane-tool: the output could not be written\n";
+    return kToolFailed;
+  }
+  return status;
+}
+
+}  // namespace morvane

@@ -1,0 +1,122 @@
+#include "tool/tool_files.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "years/data_file_names.h"
+#include "years/year_list.h"
+
+namespace morvane {
+namespace {
+
+std::string shown_name(Drives& drives, const std::string& dos_name) {
+  return drives.host_path(dos_name).value_or(dos_name);
+}
+
+std::string open_failure(Drives& drives, const File& file) {
+  const std::string name = shown_name(drives, file.dos_name());
+  return name + ": " + (file.missing() ? "No Such File" : file.failure_reason());
+}
+
+// The whole file, or as much of it as record numbers reach.
+bool read_into(File& file, std::int64_t length, std::size_t limit, std::vector<uint8_t>& bytes) {
+  bytes.resize(static_cast<std::size_t>(
+      std::min<std::int64_t>(std::max<std::int64_t>(length, 0), static_cast<std::int64_t>(limit))));
+  return bytes.empty() || file.read_at(0, bytes.data(), bytes.size());
+}
+
+struct Location {
+  int year = 0;
+  uint8_t code = kNoDrive;
+  std::string error;
+};
+
+Location locate(Drives& drives, const YearRequest& request) {
+  Location where;
+  if (request.drive) {
+    const std::optional<uint8_t> code = drive_code_named(*request.drive);
+    if (!code)
+      return {0, kNoDrive, "--drive " + *request.drive + ": not a drive such as D or D:\\MVN"};
+    where.code = *code;
+  }
+  if (request.drive && request.year) {
+    where.year = *request.year;
+    return where;
+  }
+  File file = drives.open("MVND", OpenMode::read_only);
+  if (!file.is_open()) {
+    where.error = open_failure(drives, file) + " (the year list; give --year and --drive)";
+    return where;
+  }
+  YearList list;
+  const long got = file.read(list.bytes.data(), list.bytes.size());
+  if (got < 0) return {0, kNoDrive, shown_name(drives, "MVND") + ": cannot be read"};
+  const int index = request.year ? index_of_year(*request.year) : active_year_index(list);
+  if (!year_index_in_range(index)) {
+    return {0, kNoDrive, shown_name(drives, "MVND") + ": the active year is outside 1960-2086"};
+  }
+  where.year = year_of_index(index);
+  if (!request.drive) {
+    where.code = drive_code_at(list, index);
+    if (where.code == kNoDrive) {
+      where.error = shown_name(drives, "MVND") + ": no drive is designated for " +
+                    std::to_string(where.year) + " (give --drive)";
+    }
+  }
+  return where;
+}
+
+}  // namespace
+
+std::optional<uint8_t> drive_code_named(std::string_view text) {
+  std::string name(text);
+  std::replace(name.begin(), name.end(), '/', '\\');
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char ch) { return static_cast<char>(std::toupper(static_cast<uint8_t>(ch))); });
+  if (name.empty() || name[0] < 'A' || name[0] > 'Z') return std::nullopt;
+  const char letter = name[0];
+  std::string_view rest = std::string_view(name).substr(1);
+  if (rest.ends_with('\\')) rest.remove_suffix(1);
+  if (rest.empty() || rest == ":") return static_cast<uint8_t>(letter);
+  if (rest != ":\\MVN") return std::nullopt;
+  for (int code = 0; code < 256; ++code) {
+    const auto candidate = static_cast<uint8_t>(code);
+    if (is_alt_letter_code(candidate) && drive_letter(candidate) == letter) return candidate;
+  }
+  return std::nullopt;
+}
+
+OpenedYear read_year(Drives& drives, const YearRequest& request) {
+  const Location where = locate(drives, request);
+  if (!where.error.empty()) return {std::nullopt, where.error};
+  if (where.year < kFirstYear || where.year > kLastYear) {
+    return {std::nullopt, "--year " + std::to_string(where.year) + ": not a year 1960-2086"};
+  }
+  const DataFileNames names = data_file_names(where.year, where.code);
+  YearData data;
+  data.year = where.year;
+  data.leap_year = is_leap_year(where.year);
+  // Held until every file has been read: the program cannot open the year meanwhile.
+  File lock = drives.open(names.names[static_cast<int>(DataFile::journal)], OpenMode::read_only);
+  if (!lock.is_open()) return {std::nullopt, open_failure(drives, lock)};
+  if (!lock.try_lock_shared()) {
+    return {std::nullopt, shown_name(drives, lock.dos_name()) +
+                              ": the year is open in the program, which may be writing it; "
+                              "try again once the program has left the year"};
+  }
+  for (int at = 0; at < 8; ++at) {
+    const auto kind = static_cast<DataFile>(at);
+    data.names[at] = shown_name(drives, names.names[at]);
+    File file = drives.open(names.names[at], OpenMode::read_only);
+    if (!file.is_open()) return {std::nullopt, open_failure(drives, file)};
+    data.sizes[at] = file.length();
+    if (data.sizes[at] < 0 ||
+        !read_into(file, data.sizes[at], readable_bytes(kind), data.bytes[at])) {
+      return {std::nullopt, data.names[at] + ": cannot be read"};
+    }
+  }
+  load_year_lists(data);
+  return {std::move(data), ""};
+}
+
+}  // namespace morvane

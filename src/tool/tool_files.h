@@ -1,0 +1,34 @@
+// Finding and reading a year's files for the command-line tool: the drive
+// from --drive or the year list, every file opened read-only, and the
+// journal's shared lock held while they are read.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "tool/year_data.h"
+
+namespace morvane {
+
+// "D" or "D:" (the root of drive D) and "D:\MVN" (its MVN directory), in
+// either letter case, with or without the last backslash, '/' for '\'.
+std::optional<uint8_t> drive_code_named(std::string_view text);
+
+struct YearRequest {
+  std::optional<int> year;           // the year list's active year when not given
+  std::optional<std::string> drive;  // the year list's drive of the year when not given
+};
+
+// The year's data, or the message that says why it cannot be read (a file
+// with its name). The program holds the journal's exclusive lock while the
+// year is open in it; then the year is refused at once, since its files may
+// be half written.
+struct OpenedYear {
+  std::optional<YearData> data;
+  std::string error;
+};
+OpenedYear read_year(Drives& drives, const YearRequest& request);
+
+}  // namespace morvane

@@ -1,0 +1,112 @@
+#include "tool/year_transactions.h"
+
+#include <algorithm>
+#include <array>
+
+namespace morvane {
+namespace {
+
+std::string without_trailing_blanks(std::string text) {
+  auto last = std::find_if(text.rbegin(), text.rend(),
+                           [](char ch) { return static_cast<uint8_t>(ch) > 32; });
+  text.erase(last.base(), text.end());
+  return text;
+}
+
+// Record `link` (numbered from 1) of a file of `size`-byte text records.
+std::string text_record(const std::vector<uint8_t>& file, uint32_t link, std::size_t size) {
+  if (link == 0) return "";
+  const std::size_t offset = (std::size_t{link} - 1) * size;
+  if (offset + size > file.size()) return "";
+  const auto first = file.begin() + static_cast<std::ptrdiff_t>(offset);
+  std::string text(first, first + static_cast<std::ptrdiff_t>(size));
+  text.resize(std::min(text.find('\0'), text.size()));
+  return without_trailing_blanks(std::move(text));
+}
+
+}  // namespace
+
+BankSides bank_sides(const JournalRecord& record) {
+  BankSides sides;
+  int receipts = 0;
+  int disbursements = 0;
+  int unused = 0;
+  for (int bank = 1; bank <= kBankCount; ++bank) {
+    switch (record.bank_effect(bank)) {
+      case kReceipt:
+        ++receipts;
+        sides.bank = bank;
+        break;
+      case kDisbursement:
+        ++disbursements;
+        sides.from_bank = bank;
+        break;
+      case kNotUsed:
+        ++unused;
+        break;
+      default:
+        return {};
+    }
+  }
+  if (receipts == 1 && disbursements == 1) {
+    sides.kind = TransactionKind::transfer;
+  } else if (receipts == 1 && unused == 2) {
+    sides.kind = TransactionKind::receipt;
+  } else if (disbursements == 1 && unused == 2) {
+    sides.kind = TransactionKind::disbursement;
+    sides.bank = sides.from_bank;
+    sides.from_bank = 0;
+  } else {
+    return {};
+  }
+  return sides;
+}
+
+std::vector<Share> shares_of(const JournalRecord& record, const BreakdownImage& breakdown) {
+  if (bank_sides(record).kind == TransactionKind::transfer) return {};
+  if (!record.allocated()) {
+    const int property = record.property <= kListItemCount ? record.property : 0;
+    return {Share{property, record.amount}};
+  }
+  std::array<std::optional<int32_t>, kListItemCount + 1> amounts{};
+  walk_allocation_chain(
+      record.first_breakdown(), [&](uint32_t r) { return breakdown.at(r); },
+      [&](uint32_t, const BreakdownRecord& share) {
+        if (share.property >= 1 && share.property <= kListItemCount) {
+          amounts[share.property] = share.amount;
+        }
+      });
+  std::vector<Share> shares;
+  for (int property = 1; property <= kListItemCount; ++property) {
+    if (amounts[property]) shares.push_back({property, *amounts[property]});
+  }
+  return shares;
+}
+
+int64_t unallocated_amount(const JournalRecord& record, const std::vector<Share>& shares) {
+  if (bank_sides(record).kind == TransactionKind::transfer) return 0;
+  int64_t rest = record.amount;
+  for (const Share& share : shares) rest -= share.amount;
+  return rest;
+}
+
+std::string special_name_of(const YearData& data, const JournalRecord& record) {
+  if (record.payor_payee != kSpecialPayorPayee) return "";
+  return text_record(data.of(DataFile::special), record.special_link, kSpecialRecordSize);
+}
+
+std::string comment_of(const YearData& data, const JournalRecord& record) {
+  return text_record(data.of(DataFile::comment), record.comment_link, kCommentRecordSize);
+}
+
+uint32_t journal_records(const YearData& data) {
+  return static_cast<uint32_t>(data.of(DataFile::journal).size() / kJournalRecordSize);
+}
+
+std::optional<JournalRecord> journal_record_at(const YearData& data, uint32_t n) {
+  if (n < 1 || n > journal_records(data)) return std::nullopt;
+  return decode_journal_record(std::span<const uint8_t, kJournalRecordSize>(
+      data.of(DataFile::journal).data() + journal_offset(n), kJournalRecordSize));
+}
+
+}  // namespace morvane

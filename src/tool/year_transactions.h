@@ -1,0 +1,55 @@
+// A year's transactions as the command-line tool reports them: the kind
+// and banks from the bank-effect codes, the shares of each property from
+// the allocation chain, and the special name and comment from their files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "journal/breakdown_chain.h"
+#include "journal/records.h"
+#include "tool/year_data.h"
+
+namespace morvane {
+
+enum class TransactionKind { receipt, disbursement, transfer, damaged };
+
+// What the three bank-effect codes make: one Receipt and two Not Used a
+// receipt, one Disbursement and two Not Used a disbursement, one of each a
+// transfer; anything else is no kind a stored record can have.
+struct BankSides {
+  TransactionKind kind = TransactionKind::damaged;
+  int bank = 0;       // the receiving bank (receipt, transfer) or the paying one
+  int from_bank = 0;  // the paying bank of a transfer
+};
+BankSides bank_sides(const JournalRecord& record);
+
+// The part of a transaction's amount booked to one property; property 0
+// for the amount of a transaction with no property.
+struct Share {
+  int property = 0;
+  int32_t amount = 0;
+};
+
+// The shares of a record, in property order: its single property (or none)
+// with the whole amount, or every property of its allocation chain. As when
+// the allocation is loaded for correction, a record naming no property 1-250
+// counts for none and, of two records for one property, the later counts.
+// A transfer has no shares.
+std::vector<Share> shares_of(const JournalRecord& record, const BreakdownImage& breakdown);
+
+// The amount not covered by the shares (non-zero only in damaged files).
+int64_t unallocated_amount(const JournalRecord& record, const std::vector<Share>& shares);
+
+// The special name and the comment a record links to, without their
+// trailing blanks; blank for no link or a link past the end of the file.
+std::string special_name_of(const YearData& data, const JournalRecord& record);
+std::string comment_of(const YearData& data, const JournalRecord& record);
+
+// Journal record n (1 to the records read), or nothing past them.
+std::optional<JournalRecord> journal_record_at(const YearData& data, uint32_t n);
+uint32_t journal_records(const YearData& data);
+
+}  // namespace morvane
