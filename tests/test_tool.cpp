@@ -263,6 +263,58 @@ TEST(ToolExport, AnAllocationShortOfItsAmountStillBalances) {
       << hledger;
 }
 
+TEST(ToolBalances, BanksStatementsAndPropertiesAsTheScreensShowThem) {
+  MemoryYear year;
+  JournalRecord first = receipt(100'000, year.chain({{7, 60'000}, {9, 40'000}}));
+  first.cleared_statements = 1;
+  year.add(first);
+  JournalRecord payment = receipt(5'005, 9);
+  payment.flags = flags_of(kNotUsed, kDisbursement, kNotUsed);
+  year.add(payment);
+  JournalRecord transfer = receipt(1'000, 0);
+  transfer.flags = flags_of(kDisbursement, kReceipt, kNotUsed);
+  year.add(transfer);
+  JournalRecord deleted = receipt(777, 7);
+  deleted.flags |= kDeletedBit;
+  year.add(deleted);
+  year.add(receipt(-70'000, 9));
+  ListImage& accounts = year.data.lists.of(kAccountList);
+  set_statement_date(accounts, 1, 1, {1, 31});
+  set_bank_name(year.data.lists.of(kPayorPayeeList), 1, "FIRST NATIONAL");
+  const YearBalances balances = year_balances(year.data);
+  EXPECT_EQ(balances_text(year.data, balances, Settings{}),
+            "YEAR 1991\n"
+            "\n"
+            "Bank Account 1  FIRST NATIONAL\n"
+            "  Current Balance           $       290.00\n"
+            "  Statement 1   1/31/91   $     1,000.00\n"
+            "\n"
+            "Bank Account 2\n"
+            "  Current Balance           $       -40.05\n"
+            "\n"
+            "Bank Account 3\n"
+            "  Current Balance           $         0.00\n"
+            "\n"
+            "Balance of All Receipts Less All Disbursements $       249.95\n"
+            "\n"
+            "Property                                      Balance\n"
+            "7    OAK AVENUE, NORTH                        $       600.00\n"
+            "9    ELM: 9                                   $      -350.05\n"
+            "\n"
+            "There is a Property With a Negative Balance\n");
+  const std::string json = balances_json(year.data, balances);
+  EXPECT_NE(json.find("{\"bank\": 1, \"name\": \"FIRST NATIONAL\", \"balance\": 290.00, "
+                      "\"statements\": [{\"statement\": 1, \"date\": \"1991-01-31\", "
+                      "\"cleared\": 1000.00}]}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"properties\": {\"all\": 249.95, \"each\": [\n"
+                      "  {\"property\": 7, \"name\": \"OAK AVENUE, NORTH\", \"balance\": 600.00},\n"
+                      "  {\"property\": 9, \"name\": \"ELM: 9\", \"balance\": -350.05}]}"),
+            std::string::npos)
+      << json;
+}
+
 TEST(ToolCheck, SoundYearHasNoFindings) {
   MemoryYear year;
   year.add(receipt(1'000, year.chain({{7, 600}, {9, 400}})));

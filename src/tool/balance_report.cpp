@@ -1,7 +1,10 @@
 #include "tool/balance_report.h"
 
-#include "journal/listing_block.h"
+#include <algorithm>
+
+#include "balances/balance_lines.h"
 #include "journal/money.h"
+#include "journal/transaction_names.h"
 #include "lists/list_file.h"
 #include "platform/cp437.h"
 #include "tool/export_lines.h"
@@ -9,20 +12,11 @@
 namespace morvane {
 namespace {
 
-std::string money_text(int64_t cents, const Settings& settings) {
-  return utf8_of(settings.currency) + format_total(cents);
-}
-
 std::string trimmed_bank_name(const YearData& data, int bank) {
   std::string name = bank_name(data.lists.of(kPayorPayeeList), bank);
   name.resize(std::min(name.find('\0'), name.size()));
   name.erase(name.find_last_not_of(' ') + 1);
   return utf8_text(name);
-}
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
 }
 
 }  // namespace
@@ -32,7 +26,29 @@ YearBalances year_balances(const YearData& data) {
   balances.banks = bank_balances_of(data.of(DataFile::journal), [&](const BalanceBreach& breach) {
     balances.breaches.push_back(breach);
   });
+  const std::vector<uint8_t>& breakdown = data.of(DataFile::breakdown);
+  BreakdownBlocks blocks([&](uint32_t first, std::span<uint8_t> into) {
+    const std::size_t offset = std::size_t{first} * kBreakdownRecordSize;
+    if (offset >= breakdown.size()) return std::size_t{0};
+    const std::size_t count =
+        std::min(into.size(), breakdown.size() - offset) / kBreakdownRecordSize;
+    std::copy_n(breakdown.begin() + static_cast<std::ptrdiff_t>(offset),
+                count * kBreakdownRecordSize, into.begin());
+    return count;
+  });
+  add_property_records(balances.properties, data.of(DataFile::journal), blocks);
   return balances;
+}
+
+std::vector<int> listed_properties(const YearData& data, const PropertyBalances& balances) {
+  const ListImage& properties = data.lists.of(kPropertyList);
+  std::vector<int> listed;
+  for (int place = 1; place <= kListItemCount; ++place) {
+    const int property = item_at_place(properties, place);
+    if (property == 0) continue;
+    if (item_in_use(properties, property) || balances.of(property) != 0) listed.push_back(property);
+  }
+  return listed;
 }
 
 std::string balances_text(const YearData& data, const YearBalances& balances,
@@ -44,16 +60,31 @@ std::string balances_text(const YearData& data, const YearBalances& balances,
     out += "\nBank Account " + std::to_string(bank);
     const std::string name = trimmed_bank_name(data, bank);
     if (!name.empty()) out += "  " + name;
-    out += "\n  Current Balance     " + money_text(balances.banks.balance(bank), settings) + "\n";
+    out += "\n  Current Balance           " +
+           money_text(balances.banks.balance(bank), settings.currency) + "\n";
     for (int statement = 1; statement <= kStatementsPerBank; ++statement) {
-      const StatementDate date = statement_date(accounts, bank, statement);
-      if (date.month == 0) continue;
-      out += "  Statement " + padded(std::to_string(statement), 3) +
-             padded(listing_date(date.month, date.day, settings.month_first, year_two_digits), 8) +
-             "  " + money_text(balances.banks.cleared_balance(bank, statement), settings) + "\n";
+      const std::string row = statement_row_text(
+          statement_date(accounts, bank, statement), year_two_digits, settings.month_first,
+          balances.banks.cleared_balance(bank, statement), settings.currency);
+      if (row.empty()) continue;
+      std::string label = "  Statement " + std::to_string(statement);
+      label.resize(16, ' ');
+      out += label + row + "\n";
     }
   }
-  return out;
+  out += "\n" + all_properties_text(balances.properties.all(), settings.currency) + "\n\n";
+  out += "Property                                      Balance\n";
+  const ListImage& properties = data.lists.of(kPropertyList);
+  for (int property : listed_properties(data, balances.properties)) {
+    std::string row = property_row_text(properties, property, balances.properties.of(property),
+                                        settings.currency);
+    row.erase(row.find_last_not_of(' ') + 1);
+    out += row + "\n";
+  }
+  if (balances.properties.any_negative()) {
+    out += "\nThere is a Property With a Negative Balance\n";
+  }
+  return utf8_text(out, true);
 }
 
 std::string balances_json(const YearData& data, const YearBalances& balances) {
@@ -87,7 +118,17 @@ std::string balances_json(const YearData& data, const YearBalances& balances) {
            ", \"bank\": " + std::to_string(breach.bank) +
            ", \"direction\": " + (breach.upwards ? "\"above\"" : "\"below\"") + "}";
   }
-  out += "]\n}\n";
+  out += "],\n \"properties\": {\"all\": " + plain_amount_text(balances.properties.all()) +
+         ", \"each\": [";
+  bool first = true;
+  for (int property : listed_properties(data, balances.properties)) {
+    out += first ? "\n  " : ",\n  ";
+    first = false;
+    out += "{\"property\": " + std::to_string(property) + ", \"name\": " +
+           json_string(utf8_text(list_entry_name(data.lists, kPropertyList, property))) +
+           ", \"balance\": " + plain_amount_text(balances.properties.of(property)) + "}";
+  }
+  out += "]}\n}\n";
   return out;
 }
 

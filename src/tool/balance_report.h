@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "balances/bank_balances.h"
+#include "balances/property_balances.h"
 #include "platform/settings.h"
 #include "tool/year_data.h"
 
@@ -15,12 +16,16 @@ struct YearBalances {
   BankBalances banks;
   // Each breach of the balance limit, in the order the pass met them.
   std::vector<BalanceBreach> breaches;
+  PropertyBalances properties;
 };
 
 YearBalances year_balances(const YearData& data);
+// The properties listed: in display order, those with a name or a balance.
+std::vector<int> listed_properties(const YearData& data, const PropertyBalances& balances);
 
 // The bank balances (current and after each statement with a date) under
-// the bank names.
+// the bank names, then the balance of all properties and of each property
+// in the list's display order that has a name or a balance.
 std::string balances_text(const YearData& data, const YearBalances& balances,
                           const Settings& settings);
 std::string balances_json(const YearData& data, const YearBalances& balances);

@@ -121,12 +121,14 @@ std::string plain_amount_text(int64_t cents) {
   return text;
 }
 
-std::string utf8_text(std::string_view text) {
+std::string utf8_text(std::string_view text, bool keep_line_feeds) {
   std::string out;
   out.reserve(text.size());
   for (char ch : text) {
     const auto code = static_cast<uint8_t>(ch);
-    if (code < 32 || code == 127) {
+    if (ch == '\n' && keep_line_feeds) {
+      out += ch;
+    } else if (code < 32 || code == 127) {
       out += ' ';
     } else if (code < 128) {
       out += ch;

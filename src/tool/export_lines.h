@@ -27,8 +27,9 @@ std::string iso_date(int year, bool leap_year, uint8_t month, uint8_t day);
 std::string amount_text(int64_t cents);
 std::string plain_amount_text(int64_t cents);
 
-// Text from the PC character set as UTF-8, control bytes blanked.
-std::string utf8_text(std::string_view text);
+// Text from the PC character set as UTF-8, control bytes blanked (line
+// feeds kept when asked).
+std::string utf8_text(std::string_view text, bool keep_line_feeds = false);
 // A name as it may stand in an account name or a tag value of a journal:
 // the characters that separate accounts, tags and comments (':' ',' ';')
 // blanked, runs of blanks made one, the ends trimmed.

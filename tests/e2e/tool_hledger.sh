@@ -82,9 +82,13 @@ if "properties" in tool:
             compare("hledger all properties", tool["properties"]["all"], money(row["balance"]))
         elif account:
             pivot[int(account.split()[0])] = money(row["balance"])
+    listed = {entry["property"] for entry in tool["properties"]["each"]}
     for entry in tool["properties"]["each"]:
         compare(f"hledger property {entry['property']}", entry["balance"],
                 pivot.get(entry["property"], Decimal("0.00")))
+    for property, balance in pivot.items():
+        if property not in listed:
+            compare(f"hledger property {property} (not listed)", Decimal("0.00"), balance)
     print(f"hledger agrees on {len(tool['properties']['each'])} properties and their total")
 else:
     print("morvane-tool reports no property balances: properties not compared")
