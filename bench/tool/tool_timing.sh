@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Whole-process timings of morvane-tool on a generated year of 9,999
+# transactions and 65,285 shares, each the fastest of RUNS runs:
+#   balances   against read_and_sum, a process that only reads the same
+#              files and sums their amount fields (the aim: within 2x);
+#   export     against cat writing the same output to the same place (the
+#              aim: the speed of writing its output);
+#   ledger -f export.journal bal assets:bank on the same year, for scale.
+# Usage: bench/tool/tool_timing.sh [BUILD_DIR] (default: build; optimised).
+set -euo pipefail
+build=$(realpath "${1:-build}")
+runs=${RUNS:-30}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/generate_tool_year" "$work" 1991 C
+tool="$build/morvane-tool"
+"$tool" export --format hledger >export.journal
+"$tool" export --format csv >export.csv
+
+# The fastest of $runs runs of the command, in microseconds.
+fastest() {
+  local best=
+  for _ in $(seq 1 "$runs"); do
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    local took=$(((end - start) / 1000))
+    if [[ -z $best || $took -lt $best ]]; then best=$took; fi
+  done
+  echo "$best"
+}
+to_file() { local out=$1; shift; "$@" >"$out"; }
+
+floor=$(fastest "$build/read_and_sum" "$work" 1991 C)
+balances=$(fastest "$tool" balances)
+balances_json=$(fastest "$tool" balances --json)
+export_hledger=$(fastest to_file "$work/out.journal" "$tool" export --format hledger)
+write_hledger=$(fastest to_file "$work/out.journal" cat export.journal)
+export_csv=$(fastest to_file "$work/out.csv" "$tool" export --format csv)
+write_csv=$(fastest to_file "$work/out.csv" cat export.csv)
+check=$(fastest "$tool" check)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "year: 9,999 transactions, 65,285 shares; export.journal $(stat -c %s export.journal) bytes," \
+  "export.csv $(stat -c %s export.csv) bytes; fastest of $runs runs"
+printf '%-34s %8s us\n' "read_and_sum (floor)" "$floor"
+printf '%-34s %8s us  %sx the floor\n' "morvane-tool balances" "$balances" "$(ratio "$balances" "$floor")"
+printf '%-34s %8s us  %sx the floor\n' "morvane-tool balances --json" "$balances_json" \
+  "$(ratio "$balances_json" "$floor")"
+printf '%-34s %8s us  %sx the floor\n' "morvane-tool check" "$check" "$(ratio "$check" "$floor")"
+printf '%-34s %8s us  %sx cat of its output (%s us)\n' "morvane-tool export (hledger)" \
+  "$export_hledger" "$(ratio "$export_hledger" "$write_hledger")" "$write_hledger"
+printf '%-34s %8s us  %sx cat of its output (%s us)\n' "morvane-tool export --format csv" \
+  "$export_csv" "$(ratio "$export_csv" "$write_csv")" "$write_csv"
+if command -v ledger >/dev/null; then
+  ledger_runs=${LEDGER_RUNS:-5}
+  runs=$ledger_runs
+  ledger_bal=$(fastest ledger -f export.journal bal assets:bank)
+  printf '%-34s %8s us  (fastest of %s runs)\n' "ledger -f export.journal bal assets:bank" \
+    "$ledger_bal" "$ledger_runs"
+  printf '%-34s %8sx\n' "ledger bal / morvane-tool balances" "$(ratio "$ledger_bal" "$balances")"
+  printf '%-34s %8sx\n' "ledger bal / (export + balances)" \
+    "$(ratio "$ledger_bal" "$((export_hledger + balances))")"
+else
+  echo "ledger not installed: its timing skipped"
+fi
