@@ -78,15 +78,6 @@ std::string field_cells(const Screen& screen) {
   return text_at(screen, field.row, field.first, field.last - field.first + 1);
 }
 
-void put_reverse(Screen& screen, std::string_view text, int row, int col, int count) {
-  const uint8_t saved = screen.current_attribute;
-  screen.current_attribute = kReverseAttribute;
-  std::string cells(text.substr(0, static_cast<std::size_t>(count)));
-  cells.resize(static_cast<std::size_t>(count), '\0');
-  put_text(screen, cells, row, col);
-  screen.current_attribute = saved;
-}
-
 void restore_border(Screen& screen) {
   const uint8_t saved = screen.current_attribute;
   screen.current_attribute = kPlainAttribute;
@@ -211,9 +202,9 @@ void browse_list(App& app, int n, bool down) {
   const ListFieldInput shown = list_field_input(text_at(screen, field.row, field.first, 3));
   const int item = browse_list_entry(app.lists.of(kind), shown, down);
   const std::string number = item == 0 ? std::string() : std::to_string(item);
-  put_reverse(screen, number, field.row, field.first, 3);
+  put_in_cells(screen, number, field.row, field.first, 3);
   const std::string name = list_entry_name(app.lists, kind, item);
-  put_reverse(screen, name, field.row, name_column(n), 40);
+  put_in_cells(screen, name, field.row, name_column(n), 40);
   screen.field.cursor = field.first;
   screen.field.end = static_cast<uint8_t>(field.first + number.size());
   if (name.empty()) show_message(screen, kEntryMessageRow, no_entry_message(n));

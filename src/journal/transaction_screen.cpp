@@ -58,16 +58,6 @@ std::string_view screen_title(const App& app) {
   return correcting(app) ? "CORRECT TRANSACTION" : "ENTER TRANSACTION";
 }
 
-// `text` in reverse cells, the rest of the `count` cells empty (code 0).
-void put_in_cells(Screen& screen, std::string_view text, int row, int col, int count) {
-  const uint8_t saved = screen.current_attribute;
-  screen.current_attribute = kReverseAttribute;
-  std::string cells(text.substr(0, static_cast<std::size_t>(count)));
-  cells.resize(static_cast<std::size_t>(count), '\0');
-  put_text(screen, cells, row, col);
-  screen.current_attribute = saved;
-}
-
 void draw_frame_rows(Screen& screen) {
   const uint8_t saved = screen.current_attribute;
   screen.current_attribute = kPlainAttribute;
@@ -182,6 +172,15 @@ bool journal_has_room(App& app) {
 }
 
 }  // namespace
+
+void put_in_cells(Screen& screen, std::string_view text, int row, int col, int count) {
+  const uint8_t saved = screen.current_attribute;
+  screen.current_attribute = kReverseAttribute;
+  std::string cells(text.substr(0, static_cast<std::size_t>(count)));
+  cells.resize(static_cast<std::size_t>(count), '\0');
+  put_text(screen, cells, row, col);
+  screen.current_attribute = saved;
+}
 
 bool correcting(const App& app) {
   return app.commands.running == menu::kCorrectTransaction;

@@ -4,9 +4,12 @@
 // changes titles, help and F9.
 #pragma once
 
+#include <string_view>
+
 namespace morvane {
 
 struct App;
+struct Screen;
 
 // Main menu row A.
 void enter_transactions(App& app);
@@ -33,5 +36,7 @@ void show_field_label_rows(App& app);
 // Every field's value; `current_field` shows the amount as its edit text when 3.
 void show_transaction_fields(App& app, int current_field);
 void show_editor_help(App& app);
+// `text` in the reverse cells of a field, the rest of its `count` cells empty (code 0).
+void put_in_cells(Screen& screen, std::string_view text, int row, int col, int count);
 
 }  // namespace morvane
