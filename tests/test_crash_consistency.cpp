@@ -18,6 +18,7 @@
 #include "support/harness.h"
 #include "support/program_run.h"
 #include "support/year_check.h"
+#include "support/year_data.h"
 
 namespace morvane {
 namespace {
@@ -35,10 +36,29 @@ std::string disbursement(const std::string& day, const std::string& name) {
          "{Enter}12{Enter}9{Enter}roof " + day + "{Enter}{F10}";
 }
 
+// The allocation screen's cursor from property 1 down to 12.
+std::string down_to_property_12() {
+  std::string keys;
+  for (int property = 1; property < 12; ++property) keys += "{Down}";
+  return keys;
+}
+
+// A receipt of 100.00 into bank 1 from payor/payee 4, allocated: 60.00 to
+// property 12 and 40.00 to 13.
+const std::string kAllocatedReceipt =
+    "a{Enter}{Up}{Enter}3{Enter}15{Enter}100{Enter}{Enter}4{Enter}*{F2}" + down_to_property_12() +
+    "60{Enter}40{Enter}{F2}9{Enter}split{Enter}{F10}";
+
+// Transaction 4 corrected: property 12 down to 50.00, a share of 10.00 to 14 added.
+const std::string kShareAdded = "b4{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{F2}" +
+                                down_to_property_12() +
+                                "50{Enter}{Down}10{Enter}{F2}{Enter}{Enter}{F10}";
+
 struct CrashCase {
   const char* name;
   std::string keys;  // from the main menu
   bool backup = false;
+  bool other_year = false;  // writes into the other year too
 };
 
 const CrashCase kCrashCases[] = {
@@ -53,6 +73,12 @@ const CrashCase kCrashCases[] = {
     {"repeating three transactions",
      "c1{Enter}{Enter}3{Enter}{Enter}3{Enter}15{Enter}{Enter}{F10}"},
     {"backing up", "oa{Enter}{Enter}", true},
+    {"allocating a receipt and correcting it with a share added", kAllocatedReceipt + kShareAdded},
+    {"copying three transactions to another year",
+     "c1{Enter}{Enter}3{Enter}{Enter}3{Enter}15{Enter}{F2}{F2}{Enter}x", false, true},
+    // A statement date (the account list saved), two items cleared with '*',
+    // one un-cleared with F1 and its check number erased and typed anew.
+    {"reconciling", "k{Enter}12{Enter}31{Enter}{F1}4**{Up}{F1}{Up}{F6}77{Enter}{F10}"},
 };
 
 // The nine files of a backup on drive A, missing ones empty.
@@ -71,9 +97,38 @@ YearFilesOnDisk year_in(const fs::path& world) {
   return testing::read_year_files(world / "C", testing::kPopulatedYear, world / "MVND");
 }
 
-// A populated year and a previous backup of other bytes on drive A.
+// The year a repeat copies into: blank, on drive D.
+constexpr int kOtherYear = testing::kPopulatedYear + 1;
+YearFilesOnDisk other_year_in(const fs::path& world) {
+  return testing::read_year_files(world / "D", kOtherYear, world / "MVND");
+}
+
+// One year's files after a stop: sound, at most one transaction neither as
+// before nor as after the keys, every other file one or the other.
+void expect_year_whole(const YearFilesOnDisk& now, const YearFilesOnDisk& before,
+                       const YearFilesOnDisk& after) {
+  for (const std::string& fault : testing::year_faults(now)) ADD_FAILURE() << fault;
+  EXPECT_LE(testing::transactions_in_neither(now, before, after).size(), 1u);
+  auto addresses = testing::addresses_seen(now);
+  EXPECT_TRUE(addresses == testing::addresses_seen(before) ||
+              addresses == testing::addresses_seen(after));
+  for (char letter : {'I', 'A', 'P'}) {
+    EXPECT_TRUE(now[letter] == before[letter] || now[letter] == after[letter]) << letter;
+  }
+}
+
+// A populated year with properties 12-14 named, a blank next year on drive
+// D, and a previous backup of other bytes on drive A.
 void make_world(const fs::path& world) {
   testing::write_populated_year(world);
+  const fs::path properties = world / "C" / "MVN1993I";
+  testing::write_list_entry(properties, 13, "OAK ROW");
+  testing::write_list_entry(properties, 14, "PINE COURT");
+  const auto year_list = testing::read_bytes(world / "MVND");
+  testing::write_blank_year(world, kOtherYear, 'D');
+  auto with_other_year = testing::read_bytes(world / "MVND");
+  with_other_year[0] = year_list[0];  // the populated year stays the active one
+  testing::write_bytes(world / "MVND", with_other_year);
   for (char letter : kDataFileLetters) {
     testing::write_bytes(world / "A" / (std::string("MVN1993") + letter), {'o', 'l', 'd'});
   }
@@ -85,6 +140,7 @@ TEST(CrashConsistency, KilledBeforeEveryWritePoint) {
   const fs::path pristine = dir.path() / "pristine";
   make_world(pristine);
   const YearFilesOnDisk before = year_in(pristine);
+  const YearFilesOnDisk other_before = other_year_in(pristine);
   const auto backup_before = backup_files(pristine);
   long points_tried = 0;
   for (const CrashCase& c : kCrashCases) {
@@ -93,6 +149,8 @@ TEST(CrashConsistency, KilledBeforeEveryWritePoint) {
     testing::copy_tree(pristine, whole);
     ProgramRun run = testing::run_program_on(whole, kToMenu + c.keys);
     const YearFilesOnDisk after = year_in(whole);
+    const YearFilesOnDisk other_after = other_year_in(whole);
+    EXPECT_EQ(c.other_year, other_after.files != other_before.files) << "the other year written";
     const auto backup_after = backup_files(whole);
     if (run.write_points == 0) {
       ADD_FAILURE() << "the keys wrote nothing:\n" << run.screen;
@@ -108,14 +166,8 @@ TEST(CrashConsistency, KilledBeforeEveryWritePoint) {
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
       ++points_tried;
       const YearFilesOnDisk now = year_in(world);
-      for (const std::string& fault : testing::year_faults(now)) ADD_FAILURE() << fault;
-      EXPECT_LE(testing::transactions_in_neither(now, before, after).size(), 1u);
-      auto addresses = testing::addresses_seen(now);
-      EXPECT_TRUE(addresses == testing::addresses_seen(before) ||
-                  addresses == testing::addresses_seen(after));
-      for (char letter : {'I', 'A', 'P'}) {
-        EXPECT_TRUE(now[letter] == before[letter] || now[letter] == after[letter]) << letter;
-      }
+      expect_year_whole(now, before, after);
+      expect_year_whole(other_year_in(world), other_before, other_after);
       EXPECT_TRUE(now.year_list == before.year_list || now.year_list == after.year_list);
       if (c.backup) {
         auto copies = backup_files(world);
@@ -146,7 +198,9 @@ namespace {
 // those of the run without one; they must be whole.)
 void expect_nothing_damaged(const fs::path& world, const YearFilesOnDisk& before,
                             const YearFilesOnDisk& after,
-                            const std::vector<std::vector<uint8_t>>& backup_before) {
+                            const std::vector<std::vector<uint8_t>>& backup_before,
+                            const YearFilesOnDisk& other_before,
+                            const YearFilesOnDisk& other_after) {
   const YearFilesOnDisk now = year_in(world);
   for (const std::string& fault : testing::year_faults(now)) ADD_FAILURE() << fault;
   // One that was there may be left between two steps of the keys (deleted
@@ -164,6 +218,8 @@ void expect_nothing_damaged(const fs::path& world, const YearFilesOnDisk& before
   }
   EXPECT_TRUE(now.year_list == before.year_list || now.year_list == after.year_list);
   EXPECT_EQ(backup_files(world), backup_before) << "the previous backup is whole";
+  // Copies into the other year stop at the failure: those made are whole.
+  expect_year_whole(other_year_in(world), other_before, other_after);
 }
 
 TEST(WriteFaults, AFailedWriteOrCommitAtEveryPointIsShownAndDamagesNothing) {
@@ -171,6 +227,7 @@ TEST(WriteFaults, AFailedWriteOrCommitAtEveryPointIsShownAndDamagesNothing) {
   const fs::path pristine = dir.path() / "pristine";
   make_world(pristine);
   const YearFilesOnDisk before = year_in(pristine);
+  const YearFilesOnDisk other_before = other_year_in(pristine);
   const auto backup_before = backup_files(pristine);
   int faults_tried = 0;
   for (const CrashCase& c : kCrashCases) {
@@ -179,6 +236,8 @@ TEST(WriteFaults, AFailedWriteOrCommitAtEveryPointIsShownAndDamagesNothing) {
     testing::copy_tree(pristine, whole);
     ProgramRun run = testing::run_program_on(whole, kToMenu + c.keys);
     const YearFilesOnDisk after = year_in(whole);
+    const YearFilesOnDisk other_after = other_year_in(whole);
+    const int tried_before = faults_tried;
     for (bool commit : {false, true}) {
       for (long n = 1; n <= run.write_points; ++n) {
         SCOPED_TRACE(std::string(commit ? "commit " : "write ") + std::to_string(n) + " fails");
@@ -190,9 +249,11 @@ TEST(WriteFaults, AFailedWriteOrCommitAtEveryPointIsShownAndDamagesNothing) {
         if (failed.faults_left != 0) continue;  // fewer writes or commits than that
         ++faults_tried;
         EXPECT_FALSE(failed.failures_shown.empty()) << "no message:\n" << failed.screen;
-        expect_nothing_damaged(world, before, after, backup_before);
+        expect_nothing_damaged(world, before, after, backup_before, other_before, other_after);
       }
     }
+    std::printf("[ faults   ] %s: %d failed writes and commits\n", c.name,
+                faults_tried - tried_before);
   }
   std::printf("[ faults   ] %d failed writes and commits tried\n", faults_tried);
 }
@@ -228,6 +289,7 @@ TEST(WriteFaults, AFullFileSystemIsShownAndDamagesNothing) {
   const fs::path pristine = dir.path() / "pristine";
   make_world(pristine);
   const YearFilesOnDisk before = year_in(pristine);
+  const YearFilesOnDisk other_before = other_year_in(pristine);
   const auto backup_before = backup_files(pristine);
   const fs::path mount_point = dir.path() / "small";
   fs::create_directories(mount_point);
@@ -240,6 +302,7 @@ TEST(WriteFaults, AFullFileSystemIsShownAndDamagesNothing) {
     testing::copy_tree(pristine, whole);
     testing::run_program_on(whole, kToMenu + c.keys);
     const YearFilesOnDisk after = year_in(whole);
+    const YearFilesOnDisk other_after = other_year_in(whole);
     const fs::path world = mount_point / "world";
     fs::remove(mount_point / "filler");
     testing::copy_tree(pristine, world);
@@ -249,9 +312,11 @@ TEST(WriteFaults, AFullFileSystemIsShownAndDamagesNothing) {
     // is told of.
     const YearFilesOnDisk now = year_in(world);
     bool all_done = now.files == after.files && now.year_list == after.year_list &&
+                    other_year_in(world).files == other_after.files &&
                     (!c.backup || backup_files(world) == backup_files(whole));
     EXPECT_TRUE(all_done || !full.failures_shown.empty()) << "no message:\n" << full.screen;
-    if (!all_done) expect_nothing_damaged(world, before, after, backup_before);
+    if (!all_done)
+      expect_nothing_damaged(world, before, after, backup_before, other_before, other_after);
     fs::remove_all(world);
   }
   ::umount2(mount_point.c_str(), MNT_DETACH);
