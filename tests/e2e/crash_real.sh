@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The real morvane killed outright (MORVANE_KILL_AT_WRITE=n: SIGKILL just
+# before its n-th write point) while recording a disbursement with a special
+# payor/payee and a comment, in a detached 80x25 tmux session, once for each
+# of its write points; then started again: the year opens straight into the
+# main menu, every file holds whole records, the three earlier transactions
+# and their companions are intact, and the new one is either missing or
+# whole. Exit 77 (skipped) when tmux or python3 is missing.
+set -uo pipefail
+
+binary=$(realpath "$1")
+fixture=$(cd "$(dirname "$0")/../fixtures/checks_run" && pwd)
+command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
+command -v python3 >/dev/null || { echo "python3 not installed: skipped"; exit 77; }
+
+work=$(mktemp -d)
+socket="$work/tmux.sock"
+session=morvane-crash
+trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+tmx() { tmux -S "$socket" "$@"; }
+screen_text() { tmx capture-pane -p -t "$session"; }
+wait_for() {
+  local text=$1
+  for _ in $(seq 1 100); do
+    if screen_text | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  fail "never saw: $text"
+  screen_text
+  return 1
+}
+keys() {
+  tmx send-keys -t "$session" "$@"
+  sleep 0.1
+}
+typed() {
+  tmx send-keys -t "$session" -l "$1"
+  sleep 0.1
+}
+# Starts the program in the world's directory with `environment` before it.
+start_program() {
+  local environment=$1
+  rm -f "$work/status"
+  tmx respawn-pane -k -t "$session" "cd '$work/world' && env $environment '$binary';
+    echo \$? > '$work/status'; printf 'AFTER-EXIT'; sleep 30"
+  wait_for "PRESS 'Y'" || return 1
+  keys x
+  wait_for "MAIN MENU"
+}
+
+# The populated year 1993 on drive C: three transactions, names, an address,
+# a special name and a comment (the fixture's hex files made into bytes).
+python3 - "$fixture" "$work/pristine" <<'PY'
+import os, re, sys
+fixture, world = sys.argv[1], sys.argv[2]
+def read_hex(path):
+    out = bytearray()
+    for line in open(path):
+        for token in line.split("#")[0].split():
+            byte, _, count = token.partition("*")
+            out += bytes([int(byte, 16)]) * (int(count) if count else 1)
+    return bytes(out)
+os.makedirs(f"{world}/C")
+open(f"{world}/MVND", "wb").write(read_hex(f"{fixture}/MVND.hex"))
+for name in os.listdir(f"{fixture}/C"):
+    open(f"{world}/C/{name[:-4]}", "wb").write(read_hex(f"{fixture}/C/{name}"))
+PY
+
+# Each file holds whole records; the earlier transactions are as they were,
+# their special name and comment too; a new journal record is the whole
+# disbursement of 45.50 with check 17 naming ACME and ROOF.
+check_files() {
+  python3 - "$work/pristine/C/MVN1993" "$work/world/C/MVN1993" <<'PY'
+import struct, sys
+was, now = sys.argv[1], sys.argv[2]
+def read(prefix, letter): return open(prefix + letter, "rb").read()
+problems = []
+for letter, size in (("J", 24), ("S", 40), ("C", 70), ("B", 8), ("E", 120)):
+    data = read(now, letter)
+    if len(data) % size: problems.append(f"{letter} is {len(data)} bytes, not whole records")
+for letter, size in (("I", 11000), ("A", 11000), ("P", 11000)):
+    if read(now, letter) != read(was, letter): problems.append(f"list {letter} changed")
+for letter in "JSC":
+    old = read(was, letter)
+    if read(now, letter)[:len(old)] != old: problems.append(f"{letter}: earlier records changed")
+journal = read(now, "J")
+if len(journal) not in (72, 96): problems.append(f"journal holds {len(journal) // 24} records")
+if len(journal) == 96:
+    amount, = struct.unpack_from("<i", journal, 72 + 4)
+    check, comment, special = struct.unpack_from("<HHH", journal, 72 + 18)
+    if amount != 4550 or check != 17: problems.append(f"record 4: {amount} check {check}")
+    names = read(now, "S")[(special - 1) * 40:(special - 1) * 40 + 4]
+    notes = read(now, "C")[(comment - 1) * 70:(comment - 1) * 70 + 4]
+    if names != b"ACME" or notes != b"ROOF":
+        problems.append(f"record 4 names {names!r} and {notes!r}")
+print("; ".join(problems))
+PY
+}
+
+export TERM=xterm-256color
+tmx -f /dev/null new-session -d -s "$session" -x 80 -y 25 -c "$work" "sleep 30"
+tmx set-option -t "$session" status off >/dev/null
+
+# The disbursement writes its special name, its comment and its journal
+# record: three write points; a fourth is never reached.
+for n in 1 2 3 4; do
+  rm -rf "$work/world"
+  cp -r "$work/pristine" "$work/world"
+  start_program "MORVANE_KILL_AT_WRITE=$n" || continue
+  keys a
+  wait_for "Press 'ENTER' To Go To First Empty Record" || continue
+  keys Enter
+  wait_for "Transaction 4" || continue
+  keys Enter
+  for field in 3 4 45.5 17 '*acme' 12 9 roof; do
+    typed "$field"
+    keys Enter
+  done
+  if ((n <= 3)); then
+    wait_for "AFTER-EXIT" || continue
+    status=$(cat "$work/status" 2>/dev/null)
+    [[ $status == 137 ]] || fail "kill at $n: status '$status', not 137 (SIGKILL)"
+  else
+    keys F10
+    wait_for "MAIN MENU" || continue
+    keys q
+    wait_for "AFTER-EXIT" || continue
+  fi
+  problems=$(check_files)
+  [[ -z $problems ]] || fail "kill at $n: $problems"
+  ls "$work/world/C" | grep -q '\.' && fail "kill at $n: files left beside the year's: $(ls "$work/world/C")"
+
+  # Started again: the year opens, transactions 1-3 are listed as before.
+  start_program "" || continue
+  keys a
+  wait_for "Press 'ENTER' To Go To First Empty Record" || continue
+  screen_text | grep -qF "Transaction 3        Payor/Payee: (SPC) JOHN DOE" ||
+    { fail "kill at $n: transaction 3 not listed"; screen_text; }
+  keys F10
+  wait_for "MAIN MENU" || continue
+  keys q
+  wait_for "AFTER-EXIT" || continue
+  # Exit Program ends with status 1.
+  [[ $(cat "$work/status" 2>/dev/null) == 1 ]] ||
+    fail "kill at $n: the restart ended with status $(cat "$work/status" 2>/dev/null)"
+  problems=$(check_files)
+  [[ -z $problems ]] || fail "kill at $n, after the restart: $problems"
+done
+
+if ((failures > 0)); then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "the real program killed at each write point of an entry: all passed"
