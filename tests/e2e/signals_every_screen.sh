@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SIGTERM, SIGHUP and SIGINT sent to the real morvane at the first screen of
-# every menu command, in a detached 80x25 tmux session: each ends the
-# program with 128 + the signal, leaves the terminal in the shell's modes and
-# the year's files whole. Exit 77 (skipped) when tmux is missing.
+# every menu command, and SIGTERM and SIGHUP at a few deeper ones (the field
+# editor mid-entry, the allocation screen, a list name being amended), in a
+# detached 80x25 tmux session: each ends the program with 128 + the signal,
+# leaves the terminal in the shell's modes and the year's files whole. Exit
+# 77 (skipped) when tmux is missing.
 set -uo pipefail
 
 binary=$(realpath "$1")
@@ -92,6 +94,19 @@ check_files() {
   done
 }
 
+# Sends `signal` to the program on the screen reached and checks how it ended.
+expect_signal_end() {
+  local where=$1 signal=$2 status expected
+  signal_program "$signal" || { fail "$where: no program to send SIG$signal to"; return; }
+  wait_for "AFTER-EXIT" || return
+  status=$(cat "$status_file" 2>/dev/null)
+  expected=$((128 + $(kill -l "$signal")))
+  [[ $status == "$expected" ]] || fail "$where: SIG$signal gave status '$status', not $expected"
+  grep -qE -- ' -icanon| -echo ' "$work/modes" &&
+    fail "$where: SIG$signal left the terminal raw: $(cat "$work/modes")"
+  check_files "$where after SIG$signal"
+}
+
 for letter in a b c d e f g h i j k l m n o p; do
   for signal in TERM HUP INT; do
     relaunch
@@ -100,14 +115,52 @@ for letter in a b c d e f g h i j k l m n o p; do
     wait_for "MAIN MENU" || continue
     keys "$letter"
     sleep 0.4
-    signal_program "$signal" || { fail "$letter: no program to send SIG$signal to"; continue; }
-    wait_for "AFTER-EXIT" || continue
-    status=$(cat "$status_file" 2>/dev/null)
-    expected=$((128 + $(kill -l "$signal")))
-    [[ $status == "$expected" ]] || fail "$letter: SIG$signal gave status '$status', not $expected"
-    grep -qE -- ' -icanon| -echo ' "$work/modes" &&
-      fail "$letter: SIG$signal left the terminal raw: $(cat "$work/modes")"
-    check_files "$letter after SIG$signal"
+    expect_signal_end "$letter" "$signal"
+  done
+done
+
+# Deeper screens need names: payor/payee 1 and property 1 (each list's first
+# name at byte 495).
+for list in P I; do
+  printf 'FIRST' | dd of="$work/C/MVN$year$list" bs=1 seek=495 conv=notrunc status=none
+done
+step() {
+  keys "$1"
+  sleep 0.2
+}
+typed() {
+  tmx send-keys -t "$session" -l "$1"
+  sleep 0.2
+}
+# Into a disbursement's form from the main menu, up to its payor/payee.
+to_payor_field() {
+  step a
+  wait_for "Press 'ENTER' To Go To First Empty Record" || return 1
+  step Enter
+  wait_for "Rotate down to Select Bank Action" || return 1
+  step Enter
+  for field in 3 4 10 ""; do
+    typed "$field"
+    step Enter
+  done
+}
+to_screen() {
+  case $1 in
+    editor) to_payor_field && wait_for "10.00     Check Number" && typed 1 ;;
+    allocation) to_payor_field && typed 1 && step Enter && typed '*' && step F2 &&
+      wait_for "ENTER TRANSACTION (ALLOCATE AMOUNT)" ;;
+    amend) step m && step F8 && typed oak ;;
+  esac
+}
+for screen in editor allocation amend; do
+  for signal in TERM HUP; do
+    relaunch
+    wait_for "PRESS 'Y'" || continue
+    keys x
+    wait_for "MAIN MENU" || continue
+    to_screen "$screen" || continue
+    sleep 0.3
+    expect_signal_end "$screen" "$signal"
   done
 done
 
