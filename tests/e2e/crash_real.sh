@@ -13,33 +13,10 @@ fixture=$(cd "$(dirname "$0")/../fixtures/checks_run" && pwd)
 command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
 command -v python3 >/dev/null || { echo "python3 not installed: skipped"; exit 77; }
 
-work=$(mktemp -d)
-socket="$work/tmux.sock"
 session=morvane-crash
-trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+key_pause=0.1
+source "$(dirname "$0")/tmux_lib.sh"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tmx() { tmux -S "$socket" "$@"; }
-screen_text() { tmx capture-pane -p -t "$session"; }
-wait_for() {
-  local text=$1
-  for _ in $(seq 1 100); do
-    if screen_text | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  fail "never saw: $text"
-  screen_text
-  return 1
-}
-keys() {
-  tmx send-keys -t "$session" "$@"
-  sleep 0.1
-}
-typed() {
-  tmx send-keys -t "$session" -l "$1"
-  sleep 0.1
-}
 # Starts the program in the world's directory with `environment` before it.
 start_program() {
   local environment=$1

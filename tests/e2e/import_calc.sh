@@ -13,27 +13,8 @@ command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
 command -v python3 >/dev/null || { echo "python3 not installed: skipped"; exit 77; }
 command -v soffice >/dev/null || { echo "soffice (libreoffice-calc-nogui) not installed: skipped"; exit 77; }
 
-work=$(mktemp -d)
-socket="$work/tmux.sock"
 session=morvane-calc
-trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-tmx() { tmux -S "$socket" "$@"; }
-screen_text() { tmx capture-pane -p -t "$session"; }
-wait_for() {
-  local text=$1
-  for _ in $(seq 1 100); do
-    if screen_text | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  fail "never saw: $text"
-  screen_text
-  return 1
-}
-keys() { tmx send-keys -t "$session" "$@"; }
+source "$(dirname "$0")/tmux_lib.sh"
 
 # Year 2026 on drive C: accounts 1 RENT and 2 LATE "FEES" (receipts), 5
 # REPAIRS (disbursements), property 7 OAK AVENUE, and a few transactions,

@@ -10,27 +10,10 @@ set -uo pipefail
 binary=$(realpath "$1")
 command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
 
-work=$(mktemp -d)
-socket="$work/tmux.sock"
 session=morvane-signals
+source "$(dirname "$0")/tmux_lib.sh"
 status_file="$work/status"
-trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tmx() { tmux -S "$socket" "$@"; }
-screen_text() { tmx capture-pane -p -t "$session"; }
-wait_for() {
-  local text=$1
-  for _ in $(seq 1 100); do
-    if screen_text | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  fail "never saw: $text"
-  screen_text
-  return 1
-}
-keys() { tmx send-keys -t "$session" "$@"; }
 program_command() {
   echo "cd '$work' && sh -c 'echo \$\$ > pid; exec \"\$0\"' '$binary';" \
     "echo \$? > '$status_file'; stty -a > '$work/modes' 2>&1; printf 'AFTER-EXIT'; sleep 30"
