@@ -47,23 +47,28 @@ std::string numbered(int number, const std::string& name) {
   return name.empty() ? std::to_string(number) : std::to_string(number) + " " + name;
 }
 
+using EntryNames = YearExport::EntryNames;
+
+EntryNames entry_names(int number, const std::string& name) {
+  const std::string exact = utf8_text(name);
+  const std::string journal = journal_name(name);
+  return {journal, numbered(number, journal), csv_field(exact), json_string(exact)};
+}
+
 // One transaction, everything the formats need.
 struct Exported {
   uint32_t number = 0;
   JournalRecord record;
   BankSides sides;
   std::string date;
-  std::string payor_payee;
-  std::string account;
+  const EntryNames* payor_payee = nullptr;
+  const EntryNames* account = nullptr;
+  EntryNames special;  // the names of a special payor/payee
   std::string comment;
   std::vector<Share> shares;
-  std::vector<std::string> property_names;  // of each share
+  std::vector<const EntryNames*> property_names;  // of each share
   int64_t unallocated = 0;
 };
-
-std::string money(const Settings& settings, int64_t cents) {
-  return utf8_of(settings.currency) + amount_text(cents);
-}
 
 void journal_line(std::string& out, std::string_view text) {
   out += "    ";
@@ -71,20 +76,13 @@ void journal_line(std::string& out, std::string_view text) {
   out += '\n';
 }
 
-void journal_tag(std::string& out, std::string_view tag, const std::string& value) {
+// A tag whose value is in journal form already.
+void journal_tag(std::string& out, std::string_view tag, std::string_view value) {
   out += "    ; ";
   out += tag;
   out += ": ";
-  out += journal_name(value);
+  out += value;
   out += '\n';
-}
-
-void journal_posting(std::string& out, bool cleared, const std::string& account, int64_t cents,
-                     const Settings& settings) {
-  std::string line = cleared ? "* " + account : account;
-  line.resize(std::max(line.size() + 2, kJournalAccountWidth), ' ');
-  line += money(settings, cents);
-  journal_line(out, line);
 }
 
 std::string bank_account(int bank) {
@@ -103,8 +101,14 @@ std::optional<ExportFormat> export_format_named(std::string_view name) {
 
 std::string iso_date(int year, bool leap_year, uint8_t month, uint8_t day) {
   if (day < 1 || day > days_in_month(month, leap_year)) return "";
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, unsigned{month}, unsigned{day});
+  std::string text = "0000-00-00";
+  for (int at = 3, rest = year; at >= 0; --at, rest /= 10) {
+    text[static_cast<std::size_t>(at)] = static_cast<char>('0' + rest % 10);
+  }
+  text[5] = static_cast<char>('0' + month / 10);
+  text[6] = static_cast<char>('0' + month % 10);
+  text[8] = static_cast<char>('0' + day / 10);
+  text[9] = static_cast<char>('0' + day % 10);
   return text;
 }
 
@@ -181,7 +185,19 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
     : data_(data),
       format_(format),
       settings_(settings),
-      breakdown_(std::vector<uint8_t>(data.of(DataFile::breakdown))) {}
+      currency_(utf8_of(settings.currency)),
+      breakdown_(std::vector<uint8_t>(data.of(DataFile::breakdown))) {
+  for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
+    for (int n = 1; n <= kListItemCount; ++n) {
+      names_[kind][n] = entry_names(n, list_entry_name(data.lists, kind, n));
+    }
+  }
+  // An account without a name still needs one in the journal's account names.
+  for (int n = 0; n <= kListItemCount; ++n) {
+    std::string& journal = names_[kAccountList][n].journal;
+    if (journal.empty()) journal = n == 0 ? "no account" : "account " + std::to_string(n);
+  }
+}
 
 void YearExport::begin(std::string& out) const {
   if (format_ == ExportFormat::csv) {
@@ -199,158 +215,169 @@ void YearExport::end(std::string& out) const {
 
 namespace {
 
+// "    [* ]<prefix><account>   <currency><amount>", the amount from column 40
+// or two blanks after a longer account name.
+void journal_posting(std::string& out, bool cleared, std::string_view prefix,
+                     std::string_view account, int64_t cents, const std::string& currency) {
+  out += "    ";
+  const std::size_t start = out.size();
+  if (cleared) out += "* ";
+  out += prefix;
+  out += account;
+  out.resize(std::max(out.size() + 2, start + kJournalAccountWidth), ' ');
+  out += currency;
+  out += amount_text(cents);
+  out += '\n';
+}
+
 void add_journal_transaction(std::string& out, const Exported& t, ExportFormat format,
-                             const Settings& settings) {
-  std::string date = t.date;
-  if (format == ExportFormat::ledger) std::replace(date.begin(), date.end(), '-', '/');
+                             const std::string& currency) {
   const JournalRecord& r = t.record;
-  std::string description;
-  if (t.sides.kind == TransactionKind::transfer) {
-    description = "Transfer from bank " + std::to_string(t.sides.from_bank) + " to bank " +
-                  std::to_string(t.sides.bank);
-  } else {
-    description = journal_name(t.payor_payee);
-    if (description.empty()) {
-      description = t.sides.kind == TransactionKind::receipt ? "Receipt" : "Disbursement";
-    }
+  const std::size_t date_at = out.size();
+  out += t.date;
+  if (format == ExportFormat::ledger) {
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(date_at), out.end(), '-', '/');
   }
-  out += date + " (" + std::to_string(t.number) + ") " + description + "\n";
-  if (t.sides.kind != TransactionKind::transfer) {
-    if (r.payor_payee != 0) journal_tag(out, "payor-payee", numbered(r.payor_payee, t.payor_payee));
-    if (r.account != 0) journal_tag(out, "account", numbered(r.account, t.account));
+  out += " (";
+  out += std::to_string(t.number);
+  out += ") ";
+  const bool transfer = t.sides.kind == TransactionKind::transfer;
+  const bool receipt = t.sides.kind != TransactionKind::disbursement;
+  if (transfer) {
+    out += "Transfer from bank " + std::to_string(t.sides.from_bank) + " to bank " +
+           std::to_string(t.sides.bank);
+  } else if (!t.payor_payee->journal.empty()) {
+    out += t.payor_payee->journal;
+  } else {
+    out += receipt ? "Receipt" : "Disbursement";
+  }
+  out += '\n';
+  if (!transfer) {
+    if (r.payor_payee != 0) journal_tag(out, "payor-payee", t.payor_payee->tag);
+    if (r.account != 0) journal_tag(out, "account", t.account->tag);
   }
   if (r.check_number != 0) journal_tag(out, "check", std::to_string(r.check_number));
   if (!t.comment.empty()) journal_line(out, "; " + utf8_text(t.comment));
-  const bool receipt = t.sides.kind != TransactionKind::disbursement;
-  journal_posting(out, r.cleared_statement(t.sides.bank) != 0, bank_account(t.sides.bank),
-                  receipt ? int64_t{r.amount} : -int64_t{r.amount}, settings);
-  if (t.sides.kind == TransactionKind::transfer) {
+  journal_posting(out, r.cleared_statement(t.sides.bank) != 0, bank_account(t.sides.bank), "",
+                  receipt ? int64_t{r.amount} : -int64_t{r.amount}, currency);
+  if (transfer) {
     journal_posting(out, r.cleared_statement(t.sides.from_bank) != 0,
-                    bank_account(t.sides.from_bank), -int64_t{r.amount}, settings);
+                    bank_account(t.sides.from_bank), "", -int64_t{r.amount}, currency);
     out += '\n';
     return;
   }
-  std::string account = journal_name(t.account);
-  if (account.empty())
-    account = r.account == 0 ? "no account" : "account " + std::to_string(r.account);
-  account = (receipt ? "income:" : "expenses:") + account;
+  const std::string_view prefix = receipt ? "income:" : "expenses:";
   const int sign = receipt ? -1 : 1;
   for (std::size_t i = 0; i < t.shares.size(); ++i) {
     const Share& share = t.shares[i];
-    journal_posting(out, false, account, sign * int64_t{share.amount}, settings);
-    if (share.property != 0) {
-      journal_tag(out, "property", numbered(share.property, t.property_names[i]));
-    }
+    journal_posting(out, false, prefix, t.account->journal, sign * int64_t{share.amount}, currency);
+    if (share.property != 0) journal_tag(out, "property", t.property_names[i]->tag);
   }
-  if (t.unallocated != 0) journal_posting(out, false, account, sign * t.unallocated, settings);
+  if (t.unallocated != 0) {
+    journal_posting(out, false, prefix, t.account->journal, sign * t.unallocated, currency);
+  }
   out += '\n';
 }
 
 // One row of the spreadsheet and script forms.
 struct Row {
   int property = 0;
-  std::string property_name;
+  const EntryNames* property_names = nullptr;
   int64_t share = 0;
 };
 
-std::vector<Row> rows_of(const Exported& t) {
+std::vector<Row> rows_of(const Exported& t, const EntryNames& none) {
+  if (t.sides.kind == TransactionKind::transfer) return {Row{0, &none, t.record.amount}};
   std::vector<Row> rows;
-  if (t.sides.kind == TransactionKind::transfer) return {Row{0, "", t.record.amount}};
+  rows.reserve(t.shares.size() + 1);
   for (std::size_t i = 0; i < t.shares.size(); ++i) {
     rows.push_back({t.shares[i].property, t.property_names[i], t.shares[i].amount});
   }
-  if (t.unallocated != 0) rows.push_back({0, "", t.unallocated});
+  if (t.unallocated != 0) rows.push_back({0, &none, t.unallocated});
   return rows;
 }
 
-// The list numbers a row shows: none for a transfer, which carries none.
+// What a row shows of the record: no payor/payee or account for a
+// transfer, which carries none.
 struct Listed {
-  int32_t amount;
-  uint16_t check_number;
+  const EntryNames* payor_payee_names;
+  const EntryNames* account_names;
   int payor_payee;
   int account;
 };
-Listed listed(const Exported& t) {
-  const bool transfer = t.sides.kind == TransactionKind::transfer;
-  return {t.record.amount, t.record.check_number, transfer ? 0 : t.record.payor_payee,
-          transfer ? 0 : t.record.account};
+Listed listed(const Exported& t, const EntryNames& none) {
+  if (t.sides.kind == TransactionKind::transfer) return {&none, &none, 0, 0};
+  return {t.payor_payee, t.account, t.record.payor_payee, t.record.account};
 }
 
-std::string number_or_blank(int number) {
-  return number == 0 ? "" : std::to_string(number);
+void csv_number(std::string& out, int number) {
+  if (number != 0) out += std::to_string(number);
+  out += ',';
 }
 
-void add_csv_rows(std::string& out, const Exported& t) {
-  const Listed r = listed(t);
+void csv_text(std::string& out, std::string_view text) {
+  out += text;
+  out += ',';
+}
+
+void add_csv_rows(std::string& out, const Exported& t, const EntryNames& none) {
+  const Listed r = listed(t, none);
   const int sign = t.sides.kind == TransactionKind::disbursement ? -1 : 1;
-  for (const Row& row : rows_of(t)) {
-    const std::string fields[] = {
-        std::to_string(t.number),
-        t.date,
-        kind_name(t.sides.kind),
-        std::to_string(t.sides.bank),
-        number_or_blank(t.sides.from_bank),
-        number_or_blank(r.check_number),
-        number_or_blank(r.payor_payee),
-        csv_field(utf8_text(t.payor_payee)),
-        number_or_blank(row.property),
-        csv_field(utf8_text(row.property_name)),
-        number_or_blank(r.account),
-        csv_field(utf8_text(t.account)),
-        plain_amount_text(r.amount),
-        plain_amount_text(row.share),
-        plain_amount_text(sign * row.share),
-        csv_field(utf8_text(t.comment)),
-    };
-    for (const std::string& field : fields) {
-      out += field;
-      out += ',';
-    }
-    out.back() = '\r';
-    out += '\n';
+  const std::string amount = plain_amount_text(t.record.amount);
+  const std::string comment = csv_field(utf8_text(t.comment));
+  for (const Row& row : rows_of(t, none)) {
+    csv_number(out, static_cast<int>(t.number));
+    csv_text(out, t.date);
+    csv_text(out, kind_name(t.sides.kind));
+    csv_number(out, t.sides.bank);
+    csv_number(out, t.sides.from_bank);
+    csv_number(out, t.record.check_number);
+    csv_number(out, r.payor_payee);
+    csv_text(out, r.payor_payee_names->csv);
+    csv_number(out, row.property);
+    csv_text(out, row.property_names->csv);
+    csv_number(out, r.account);
+    csv_text(out, r.account_names->csv);
+    csv_text(out, amount);
+    csv_text(out, plain_amount_text(row.share));
+    csv_text(out, plain_amount_text(sign * row.share));
+    out += comment;
+    out += "\r\n";
   }
 }
 
-void add_json_rows(std::string& out, const Exported& t, bool& first_row) {
-  const Listed r = listed(t);
+void add_json_rows(std::string& out, const Exported& t, const EntryNames& none, bool& first_row) {
+  const Listed r = listed(t, none);
   const int sign = t.sides.kind == TransactionKind::disbursement ? -1 : 1;
-  auto number = [](std::string_view key, int value) {
-    return "\"" + std::string(key) + "\": " + std::to_string(value);
+  auto field = [&out](std::string_view key, std::string_view value) {
+    out += '"';
+    out += key;
+    out += "\": ";
+    out += value;
+    out += ", ";
   };
-  auto text = [](std::string_view key, std::string_view value) {
-    return "\"" + std::string(key) + "\": " + json_string(utf8_text(value));
-  };
-  auto amount = [](std::string_view key, int64_t cents) {
-    return "\"" + std::string(key) + "\": " + plain_amount_text(cents);
-  };
-  for (const Row& row : rows_of(t)) {
-    out += first_row ? "\n" : ",\n";
+  const std::string comment = json_string(utf8_text(t.comment));
+  for (const Row& row : rows_of(t, none)) {
+    out += first_row ? "\n{" : ",\n{";
     first_row = false;
-    const std::string fields[] = {
-        number("number", static_cast<int>(t.number)),
-        text("date", t.date),
-        text("kind", kind_name(t.sides.kind)),
-        number("bank", t.sides.bank),
-        number("from_bank", t.sides.from_bank),
-        number("check", r.check_number),
-        number("payor_payee_number", r.payor_payee),
-        text("payor_payee", t.payor_payee),
-        number("property_number", row.property),
-        text("property", row.property_name),
-        number("account_number", r.account),
-        text("account", t.account),
-        amount("amount", r.amount),
-        amount("share", row.share),
-        amount("signed_share", sign * row.share),
-        text("comment", t.comment),
-    };
-    out += "{";
-    for (const std::string& field : fields) {
-      out += field;
-      out += ", ";
-    }
+    field("number", std::to_string(t.number));
+    field("date", json_string(t.date));
+    field("kind", json_string(kind_name(t.sides.kind)));
+    field("bank", std::to_string(t.sides.bank));
+    field("from_bank", std::to_string(t.sides.from_bank));
+    field("check", std::to_string(t.record.check_number));
+    field("payor_payee_number", std::to_string(r.payor_payee));
+    field("payor_payee", r.payor_payee_names->json);
+    field("property_number", std::to_string(row.property));
+    field("property", row.property_names->json);
+    field("account_number", std::to_string(r.account));
+    field("account", r.account_names->json);
+    field("amount", plain_amount_text(t.record.amount));
+    field("share", plain_amount_text(row.share));
+    field("signed_share", plain_amount_text(sign * row.share));
+    field("comment", comment);
     out.resize(out.size() - 2);
-    out += "}";
+    out += '}';
   }
 }
 
@@ -372,14 +399,21 @@ bool YearExport::add(std::string& out, uint32_t n, std::string* reason) {
     }
     return false;
   }
+  const EntryNames& none = names_[kPropertyList][0];
   if (t.sides.kind != TransactionKind::transfer) {
-    t.payor_payee = record->payor_payee == kSpecialPayorPayee
-                        ? special_name_of(data_, *record)
-                        : list_entry_name(data_.lists, kPayorPayeeList, record->payor_payee);
-    t.account = list_entry_name(data_.lists, kAccountList, record->account);
+    if (record->payor_payee == kSpecialPayorPayee) {
+      t.special = entry_names(kSpecialPayorPayee, special_name_of(data_, *record));
+      t.payor_payee = &t.special;
+    } else {
+      t.payor_payee = record->payor_payee <= kListItemCount
+                          ? &names_[kPayorPayeeList][record->payor_payee]
+                          : &none;
+    }
+    t.account = &names_[kAccountList][record->account <= kListItemCount ? record->account : 0];
     t.shares = shares_of(*record, breakdown_);
+    t.property_names.reserve(t.shares.size());
     for (const Share& share : t.shares) {
-      t.property_names.push_back(list_entry_name(data_.lists, kPropertyList, share.property));
+      t.property_names.push_back(&names_[kPropertyList][share.property]);
     }
     t.unallocated = unallocated_amount(*record, t.shares);
   }
@@ -387,13 +421,13 @@ bool YearExport::add(std::string& out, uint32_t n, std::string* reason) {
   switch (format_) {
     case ExportFormat::hledger:
     case ExportFormat::ledger:
-      add_journal_transaction(out, t, format_, settings_);
+      add_journal_transaction(out, t, format_, currency_);
       break;
     case ExportFormat::csv:
-      add_csv_rows(out, t);
+      add_csv_rows(out, t, none);
       break;
     case ExportFormat::json:
-      add_json_rows(out, t, first_row_);
+      add_json_rows(out, t, none, first_row_);
       break;
   }
   return true;

@@ -4,6 +4,7 @@
 // come from the same rules as the screens.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,11 +57,23 @@ class YearExport {
   bool add(std::string& out, uint32_t n, std::string* reason);
   void end(std::string& out) const;
 
+  // A list entry or a special payor/payee in each form the export writes,
+  // made once per entry rather than once per line.
+  struct EntryNames {
+    std::string journal;  // journal_name, for descriptions and account names
+    std::string tag;      // "4 SMITH & SONS": number and journal name, for tags
+    std::string csv;      // the exact name as a CSV field
+    std::string json;     // the exact name as a JSON string
+  };
+
  private:
   const YearData& data_;
   ExportFormat format_;
   Settings settings_;
+  std::string currency_;
   BreakdownImage breakdown_;
+  // Indexed by ListKind and entry number (0 = none).
+  std::array<std::array<EntryNames, kListItemCount + 1>, 3> names_;
   bool first_row_ = true;
 };
 
