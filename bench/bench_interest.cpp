@@ -142,7 +142,6 @@ void BM_InterestReadAndSort(benchmark::State& state) {
   InterestWork& work = app.balances.interest;
   for (auto _ : state) {
     read_balance_entries(app.years.files, kTransactions + 1, work);
-    sort_by_day(work);
     benchmark::DoNotOptimize(work.entries.data());
   }
   state.counters["entries"] = static_cast<double>(work.entries.size());

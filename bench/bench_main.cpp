@@ -1,7 +1,7 @@
 // Runs the benchmarks and then compares every journal pass with its floor:
 // the fastest of the read-and-sum forms of the same files (BM_Floor... for
-// the journal alone, BM_PropertyFloor... for the journal and the breakdown
-// file) measured in this same run, so that a floor slowed by its compiled
+// the journal alone, BM_PropertyFloor... and BM_InterestFloor... for the
+// journal and the breakdown file) measured in this same run, so that a floor slowed by its compiled
 // form cannot flatter a pass.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -23,6 +23,7 @@ struct FloorGroup {
 const std::vector<FloorGroup> kFloorGroups = {
     {"BM_Floor", {"BM_ComputeBankBalances", "BM_ComputeBankBalancesHighBalances"}},
     {"BM_PropertyFloor", {"BM_ComputePropertyBalances"}},
+    {"BM_InterestFloor", {"BM_InterestReadAndSort"}},
 };
 
 class FloorRatioReporter : public benchmark::ConsoleReporter {

@@ -8,7 +8,6 @@
 #include "balances/interest_screen.h"
 #include "journal/breakdown_chain.h"
 #include "journal/storage.h"
-#include "platform/pc_keyboard.h"
 #include "support/golden.h"
 #include "test_entry_helpers.h"
 
@@ -265,10 +264,8 @@ TEST(InterestAllocation, TheWholePathRecordsTheSharesWithTheTransactionsOwnCodes
   const std::vector<uint8_t> comments = w.bytes('C');
   std::string stored(comments.begin() + (recorded.comment_link - 1) * kCommentRecordSize,
                      comments.begin() + recorded.comment_link * kCommentRecordSize);
-  // The entry screen upper-cases the comment field as it passes it.
-  std::string expected = testing::padded(kPeriodComment, kCommentRecordSize);
-  for (char& ch : expected) ch = static_cast<char>(upper_case_key(static_cast<uint8_t>(ch)));
-  EXPECT_EQ(stored, expected);
+  // Passing the comment field keeps the program's own text as it wrote it.
+  EXPECT_EQ(stored, testing::padded(kPeriodComment, kCommentRecordSize));
 }
 
 TEST(InterestAllocation, EscOnTheFirstFieldAndRefusalsPutTheAllocationBack) {

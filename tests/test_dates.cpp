@@ -159,6 +159,11 @@ TEST(TextKeyFilter, UpperCasesAndCopiesTheField) {
   EXPECT_EQ(typed.h.app.journal.current.comment, "ABC");
   EXPECT_TRUE(typed.h.app.journal.current.comment_marked);
 
+  // Cells the program wrote in mixed case are copied as they are.
+  EntryField written("{Enter}", 15, 9, 78, "Allocation by Average Daily Balances");
+  written.h.run_step([&](App& app) { got = text_key_filter(app, TextTarget::comment); });
+  EXPECT_EQ(written.h.app.journal.current.comment, "Allocation by Average Daily Balances");
+
   EntryField special("{Enter}", 9, 19, 58, "");
   special.h.app.journal.current.special_marked = true;
   special.h.run_step([&](App& app) { got = text_key_filter(app, TextTarget::special_name); });

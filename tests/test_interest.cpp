@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "balances/interest.h"
 #include "journal/money.h"
+#include "support/generated_year.h"
 #include "test_journal_fixture.h"
 
 namespace morvane {
@@ -117,11 +121,140 @@ TEST(InterestEntries, SortingByDayKeepsEachDaysFileOrder) {
   });
   InterestWork work;
   balance_entries(journal, breakdown, 0, true, work);
-  sort_by_day(work);
   EXPECT_EQ(
       work.entries,
       (std::vector<BalanceEntry>{
           {2, 2, 1, 4}, {3, 3, 1, 4}, {6, 6, 1, 4}, {1, 1, 1, 30}, {4, 4, 1, 30}, {7, 7, 1, 590}}));
+}
+
+// The entries by the plainest means: each record decoded whole, an
+// allocation loaded as the table of each property's last share, then a
+// stable sort by day.
+std::vector<BalanceEntry> reference_entries(std::span<const uint8_t> journal,
+                                            const BreakdownImage& breakdown, uint32_t skipped,
+                                            bool leap_year) {
+  std::vector<BalanceEntry> entries;
+  for (uint32_t n = 1; std::size_t{n} * kJournalRecordSize <= journal.size(); ++n) {
+    const JournalRecord record = decode_journal_record(
+        journal.subspan(std::size_t{n - 1} * kJournalRecordSize).first<kJournalRecordSize>());
+    const std::array<int, 3> codes = {record.bank_effect(1), record.bank_effect(2),
+                                      record.bank_effect(3)};
+    if (record.deleted() || codes[0] + codes[1] + codes[2] == 6 || n == skipped) continue;
+    const int8_t sign = std::count(codes.begin(), codes.end(), kDisbursement) != 0 ? -1 : 1;
+    const auto day = static_cast<uint16_t>(day_number(record.month, record.day, leap_year));
+    auto add = [&](int property, int32_t amount) {
+      entries.push_back({amount, static_cast<uint8_t>(property), sign, day});
+    };
+    if (!record.allocated()) {
+      if (record.property >= 1 && record.property <= kListItemCount)
+        add(record.property, record.amount);
+      continue;
+    }
+    std::map<int, int32_t> shares;
+    walk_allocation_chain(
+        record.first_breakdown(), [&](uint32_t r) { return breakdown.at(r); },
+        [&](uint32_t, const BreakdownRecord& share) { shares[share.property] = share.amount; });
+    for (const auto& [property, amount] : shares) {
+      if (property >= 1 && property <= kListItemCount && amount != 0) add(property, amount);
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const BalanceEntry& a, const BalanceEntry& b) { return a.day < b.day; });
+  return entries;
+}
+
+// Each day's end-of-day balances summed over the period, from the entries'
+// changes day by day whatever their order.
+AverageTable reference_averages(const std::vector<BalanceEntry>& entries, DayRange period) {
+  std::map<int, std::array<int64_t, kBalanceIndexes>> change;
+  for (const BalanceEntry& entry : entries) {
+    auto& on_day = change[entry.day];
+    on_day[entry.property] += entry.value();
+    on_day[0] += entry.value();
+  }
+  std::array<int64_t, kBalanceIndexes> balance{};
+  AverageTable average{};
+  for (int day = 0; day <= period.last; ++day) {
+    if (auto found = change.find(day); found != change.end()) {
+      for (int k = 0; k < kBalanceIndexes; ++k) balance[k] += found->second[k];
+    }
+    if (day < period.first) continue;
+    for (int k = 0; k < kBalanceIndexes; ++k)
+      average[k] += static_cast<double>(balance[k]) / period.days();
+  }
+  return average;
+}
+
+// Damage of every kind the files can hold: dates beyond their months and
+// outside the year, property fields naming nothing or chains past the file,
+// shares on no property or named twice, links that fall back or run past
+// the end.
+void damage(testing::GeneratedYear& year, uint32_t seed) {
+  std::mt19937 random(seed);
+  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  const uint32_t records = static_cast<uint32_t>(year.journal.size() / kJournalRecordSize);
+  const uint32_t shares = static_cast<uint32_t>(year.breakdown.size() / kBreakdownRecordSize);
+  for (uint32_t i = 0; i < records / 50; ++i) {
+    uint8_t* record = year.journal.data() + std::size_t{below(records)} * kJournalRecordSize;
+    switch (below(4)) {
+      case 0:
+        record[kJournalMonthAt] = static_cast<uint8_t>(random());
+        break;
+      case 1:
+        record[kJournalDayAt] = static_cast<uint8_t>(random());
+        break;
+      case 2:
+        record[kJournalFlagsAt] = static_cast<uint8_t>(random());
+        break;
+      default:
+        record[kJournalPropertyAt] = static_cast<uint8_t>(random());
+        record[kJournalPropertyAt + 1] = static_cast<uint8_t>(random());
+    }
+  }
+  for (uint32_t i = 0; i < shares / 50; ++i) {
+    uint8_t* share =
+        year.breakdown.data() + std::size_t{1 + below(shares - 1)} * kBreakdownRecordSize;
+    if (below(2) == 0) {
+      share[kBreakdownPropertyAt] = static_cast<uint8_t>(random());
+    } else {
+      // Any link, the first record past the end, or one inside the file.
+      const uint32_t kind = below(4);
+      const uint32_t next = kind == 0   ? static_cast<uint32_t>(random())
+                            : kind == 1 ? shares
+                                        : below(shares);
+      share[kBreakdownNextAt] = static_cast<uint8_t>(next);
+      share[kBreakdownNextAt + 1] = static_cast<uint8_t>(next >> 8);
+    }
+  }
+}
+
+TEST(InterestEntries, GeneratedYearsGiveTheEntriesAndAveragesOfThePlainReading) {
+  struct Case {
+    testing::YearShape shape;
+    bool damaged, leap_year;
+    uint32_t skipped;
+  };
+  const Case cases[] = {
+      {{9'999, 65'285, 1991}, false, false, 4'001},
+      {{9'999, 65'285, 1992}, true, true, 1},
+      {{600, 9'000, 7}, true, false, 0},
+      {{40, 300, 8}, false, true, 40},
+  };
+  // One work memory for all, as the program keeps it from run to run.
+  InterestWork work;
+  for (const Case& c : cases) {
+    testing::GeneratedYear year = testing::generate_year(c.shape);
+    if (c.damaged) damage(year, c.shape.seed);
+    const BreakdownImage breakdown(year.breakdown);
+    balance_entries(year.journal, breakdown, c.skipped, c.leap_year, work);
+    const std::vector<BalanceEntry> expected =
+        reference_entries(year.journal, breakdown, c.skipped, c.leap_year);
+    ASSERT_EQ(work.entries, expected) << c.shape.transactions << " seed " << c.shape.seed;
+    for (const DayRange period : {DayRange{1, 366}, DayRange{60, 60}, DayRange{32, 120}}) {
+      EXPECT_EQ(average_daily_balances(work.entries, period), reference_averages(expected, period))
+          << c.shape.transactions << " seed " << c.shape.seed << " from " << period.first;
+    }
+  }
 }
 
 TEST(InterestAverages, ADayIsCountedFromItsOwnEndOfDayBalance) {

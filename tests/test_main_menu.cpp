@@ -143,6 +143,19 @@ TEST(MainMenu, FunctionKeysPendThroughTheSamePath) {
   EXPECT_EQ(f5.h.app.commands.running, menu::kChangeYear);
 }
 
+TEST(MainMenu, ReleasesTheInterestWorkMemory) {
+  // What an interest allocation left: the entries of a year.
+  Menu menu("");
+  InterestWork& work = menu.h.app.balances.interest;
+  work.entries.resize(75'000);
+  work.file_order.resize(9'999);
+  work.records.resize(9'999);
+  EXPECT_FALSE(menu.run());
+  EXPECT_EQ(work.entries.capacity(), 0u);
+  EXPECT_EQ(work.file_order.capacity(), 0u);
+  EXPECT_EQ(work.records.capacity(), 0u);
+}
+
 TEST(MapGlobalKey, SetsThePendingCommand) {
   struct Case {
     uint8_t key;

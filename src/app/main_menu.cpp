@@ -193,6 +193,7 @@ uint8_t read_scan_code(App& app) {
 void main_menu(App& app) {
   while (true) {
     if (app.commands.pending == pending::kMainMenu) app.commands.pending = pending::kNone;
+    app.balances.interest.release();
     draw_menu(app);
     app.screen.current_row = menu::kFirstRow;
     highlight_menu_row(app.screen, Attribute::name_line);

@@ -35,20 +35,17 @@ struct BalanceEntry {
   bool operator==(const BalanceEntry&) const = default;
 };
 
-// The entries of one journal record: they lie together and share its day.
-struct EntryRun {
-  uint32_t first = 0;
-  uint32_t count = 0;
-  uint16_t day = 0;
-};
-
-// The interest allocation's entries, their runs and the room the sort
-// writes into, kept from one run to the next so that a run reuses the
-// memory of the last.
+// The interest allocation's work memory: the year's entries sorted by day
+// and the records they come from, kept from one run to the next so that a
+// run reuses the memory of the last, and released at the main menu.
 struct InterestWork {
   std::vector<BalanceEntry> entries;
-  std::vector<EntryRun> runs;  // in file order, until the sort has used them
-  std::vector<BalanceEntry> scratch;
+  // The journal records that give entries, in file order and sorted by day:
+  // a record's own entry, or for an allocation property 0 (which names no
+  // property) and the first record of its chain in place of the amount.
+  std::vector<BalanceEntry> file_order;
+  std::vector<BalanceEntry> records;
+  void release() { *this = InterestWork{}; }
 };
 
 struct BalanceState {

@@ -22,18 +22,18 @@ constexpr int kPropertyLineBlanksTo = 49;
 
 // The bank-effect codes of a record's flags: their sum is 6 for a transfer,
 // and a payment has a Disbursement among them.
-int bank_code_sum(uint8_t flags) {
+constexpr int bank_code_sum(uint8_t flags) {
   return bank_effect_in(flags, 1) + bank_effect_in(flags, 2) + bank_effect_in(flags, 3);
 }
 
-bool is_payment(uint8_t flags) {
+constexpr bool is_payment(uint8_t flags) {
   for (int bank = 1; bank <= 3; ++bank) {
     if (bank_effect_in(flags, bank) == kDisbursement) return true;
   }
   return false;
 }
 
-bool is_property(int p) {
+constexpr bool is_property(int p) {
   return p >= 1 && p <= kListItemCount;
 }
 
@@ -93,95 +93,232 @@ int day_number(int month, int day, bool leap_year) {
 
 namespace {
 
-// An allocation's entries in property order. A chain whose properties rise
-// (as the program stores new shares) is written as it is walked, by the walk
-// rule of walk_allocation_chain: links must rise and the records be there.
-// Any other chain is walked again, gathering the last share of each property.
-void add_chain_entries(std::vector<BalanceEntry>& entries, const BreakdownImage& breakdown,
-                       uint32_t first, int8_t sign, uint16_t day, ChainShares& chain) {
-  const std::size_t start = entries.size();
-  int last_property = 0;
-  uint32_t last = 0;
-  uint32_t r = first;
-  while (r > last) {
-    const uint8_t* bytes = breakdown.record_bytes(r);
-    if (bytes == nullptr) break;
-    const int property = bytes[kBreakdownPropertyAt];
-    if (is_property(property)) {
-      if (property <= last_property) {
-        entries.resize(start);
-        walk_allocation_chain(
-            first, [&](uint32_t at) { return breakdown.at(at); },
-            [&](uint32_t, const BreakdownRecord& share) {
-              chain.take(share.property, share.amount);
-            });
-        chain.emit_and_clear([&](int p, int32_t share) {
-          entries.push_back({share, static_cast<uint8_t>(p), sign, day});
-        });
-        return;
-      }
-      last_property = property;
-      const int32_t share = get_i32(bytes + kBreakdownAmountAt);
-      if (share != 0) entries.push_back({share, static_cast<uint8_t>(property), sign, day});
-    }
-    last = r;
-    r = get_u16(bytes + kBreakdownNextAt);
+// The largest day number a record's bytes can give: 31 December's days
+// before it in a leap year and a day byte of 255.
+constexpr int kLastDayNumber = 335 + 255;
+
+// Per flags byte, the sign of a record's entries: 0 for a deleted record and
+// a transfer (bank-effect codes adding up to 6), -1 for a payment (a
+// Disbursement among its codes), otherwise +1.
+constexpr std::array<int8_t, 256> make_signs() {
+  std::array<int8_t, 256> signs{};
+  for (int flags = 0; flags < 256; ++flags) {
+    const auto byte = static_cast<uint8_t>(flags);
+    if ((byte & kDeletedBit) != 0 || bank_code_sum(byte) == 6) continue;
+    signs[static_cast<std::size_t>(flags)] = static_cast<int8_t>(is_payment(byte) ? -1 : 1);
   }
+  return signs;
+}
+constexpr std::array<int8_t, 256> kSigns = make_signs();
+
+// Per month byte, the days before it, as day_number counts them: in a
+// common year (index 0) and a leap year (index 1).
+using DaysBefore = std::array<uint16_t, 256>;
+constexpr std::array<DaysBefore, 2> make_days_before() {
+  std::array<DaysBefore, 2> before{};
+  for (int leap = 0; leap <= 1; ++leap) {
+    for (int month = 1; month <= 12; ++month) {
+      before[static_cast<std::size_t>(leap)][static_cast<std::size_t>(month)] =
+          static_cast<uint16_t>(kDaysBeforeMonth[static_cast<std::size_t>(month)] +
+                                (leap == 1 && month > 2 ? 1 : 0));
+    }
+  }
+  return before;
+}
+
+// An entry made as one 64-bit word, so that the passes write each entry with
+// one store: each field at the bits the type gives it, checked here.
+constexpr uint64_t entry_bits(const BalanceEntry& entry) {
+  return std::bit_cast<uint64_t>(entry);
+}
+constexpr uint64_t kPropertyUnit = entry_bits({0, 1, 0, 0});
+constexpr uint64_t kSignUnit = entry_bits({0, 0, 1, 0});
+constexpr uint64_t kDayUnit = entry_bits({0, 0, 0, 1});
+static_assert(entry_bits({-1, 0, 0, 0}) == 0xFFFF'FFFF &&
+              entry_bits({0, 255, 0, 0}) == 255 * kPropertyUnit &&
+              entry_bits({0, 0, -1, 0}) == 255 * kSignUnit &&
+              entry_bits({0, 0, 0, 0xFFFF}) == 0xFFFF * kDayUnit &&
+              entry_bits({-1, 255, -1, 0xFFFF}) == ~uint64_t{0});
+// The sign and day part, shared by the entries of one record.
+constexpr uint64_t record_bits(int8_t sign, uint16_t day) {
+  return static_cast<uint8_t>(sign) * kSignUnit + day * kDayUnit;
+}
+BalanceEntry make_entry(uint64_t record, int32_t amount, uint32_t property) {
+  return std::bit_cast<BalanceEntry>(record + static_cast<uint32_t>(amount) +
+                                     property * kPropertyUnit);
+}
+
+// Where each day's records begin among the sorted records, from index 1
+// the count of the day before as the first pass leaves it.
+using DayPlaces = std::array<uint32_t, kLastDayNumber + 2>;
+
+// The records that give entries, in file order, each day's count into
+// `place`. Only the fields needed are read, in place, and without a branch a
+// record could mispredict: each record is written, and kept by moving on.
+void read_day_records(std::span<const uint8_t> journal, uint32_t skipped, bool leap_year,
+                      std::vector<BalanceEntry>& records, DayPlaces& place) {
+  static constexpr std::array<DaysBefore, 2> kBefore = make_days_before();
+  const DaysBefore& before = kBefore[leap_year ? 1 : 0];
+  const std::size_t count = journal.size() / kJournalRecordSize;
+  records.resize(count);
+  BalanceEntry* out = records.data();
+  const uint8_t* bytes = journal.data();
+  for (std::size_t i = 0; i < count; ++i, bytes += kJournalRecordSize) {
+    const int8_t sign = kSigns[bytes[kJournalFlagsAt]];
+    const uint16_t property = get_u16(bytes + kJournalPropertyAt);
+    const bool allocated = property > kAllocationBase;
+    // A property field of 0 names nothing, 1-250 a property, any other a chain.
+    const bool kept = (sign != 0) & (property != 0) & (i + 1 != skipped);
+    const auto day = static_cast<uint16_t>(bytes[kJournalDayAt] + before[bytes[kJournalMonthAt]]);
+    const int32_t amount =
+        allocated ? property - kAllocationBase : get_i32(bytes + kJournalAmountAt);
+    *out = make_entry(record_bits(sign, day), amount, allocated ? 0 : property);
+    out += kept ? 1 : 0;
+    place[std::size_t{day} + 1] += kept ? 1 : 0;
+  }
+  records.resize(static_cast<std::size_t>(out - records.data()));
+}
+
+// The records sorted by day into `sorted`, stable: a counting sort, day
+// numbers being few.
+void sort_day_records(std::span<const BalanceEntry> records, DayPlaces& place,
+                      std::vector<BalanceEntry>& sorted) {
+  for (std::size_t day = 1; day < place.size(); ++day) place[day] += place[day - 1];
+  sorted.resize(records.size());
+  BalanceEntry* const to = sorted.data();
+  for (const BalanceEntry& record : records) to[place[record.day]++] = record;
+}
+
+// The entries as they are written: room is made a chain at a time, the
+// entries themselves written in place.
+class EntryWriter {
+ public:
+  EntryWriter(std::vector<BalanceEntry>& entries, std::size_t expected) : entries_(entries) {
+    entries_.resize(std::max(entries_.size(), expected));
+    next_ = entries_.data();
+    end_ = next_ + entries_.size();
+  }
+  // Room for `count` entries more, where the next entry goes.
+  BalanceEntry* room(std::size_t count) {
+    if (static_cast<std::size_t>(end_ - next_) < count) [[unlikely]] {
+      const auto used = static_cast<std::size_t>(next_ - entries_.data());
+      entries_.resize(std::max(used + count, entries_.size() * 2));
+      next_ = entries_.data() + used;
+      end_ = entries_.data() + entries_.size();
+    }
+    return next_;
+  }
+  // The entries up to `end` (from room) are written.
+  void written_to(BalanceEntry* end) { next_ = end; }
+  void finish() { entries_.resize(static_cast<std::size_t>(next_ - entries_.data())); }
+
+ private:
+  std::vector<BalanceEntry>& entries_;
+  BalanceEntry* next_ = nullptr;
+  BalanceEntry* end_ = nullptr;
+};
+
+// A chain whose properties rise (as the program stores new shares) gives its
+// entries as it is walked, by the walk rule of walk_allocation_chain: links
+// must rise and the records be there. Returns the end of the entries written
+// from `out` (at most one a property), or nullptr at a property that does not
+// rise.
+BalanceEntry* write_rising_chain(const BreakdownImage& breakdown, uint32_t first, int8_t sign,
+                                 uint16_t day, BalanceEntry* out) {
+  const uint32_t count = breakdown.record_count();
+  if (first >= count) return out;
+  const uint8_t* const base = breakdown.record_bytes(0);
+  const uint8_t* record = base + std::size_t{first} * kBreakdownRecordSize;
+  const uint64_t chain_bits = record_bits(sign, day);
+  int last_property = 0;
+  uint32_t r = first;
+  while (true) {
+    const int property = record[kBreakdownPropertyAt];
+    if (property > last_property && property <= kListItemCount) [[likely]] {
+      last_property = property;
+      const int32_t share = get_i32(record + kBreakdownAmountAt);
+      if (share != 0) [[likely]] {
+        *out++ = make_entry(chain_bits, share, static_cast<uint32_t>(property));
+      }
+    } else if (is_property(property)) {
+      return nullptr;
+    }
+    const uint32_t next = get_u16(record + kBreakdownNextAt);
+    ++r;
+    record += kBreakdownRecordSize;
+    // Along records that follow one another the next record's place does
+    // not wait for the link just read.
+    if (next == r && r < count) [[likely]]
+      continue;
+    if (next < r || next >= count) return out;
+    r = next;
+    record = base + std::size_t{r} * kBreakdownRecordSize;
+  }
+}
+
+// Any other chain: each property's last share, in property order.
+BalanceEntry* write_gathered_chain(const BreakdownImage& breakdown, uint32_t first, int8_t sign,
+                                   uint16_t day, ChainShares& chain, BalanceEntry* out) {
+  walk_allocation_chain(
+      first, [&](uint32_t at) { return breakdown.at(at); },
+      [&](uint32_t, const BreakdownRecord& share) { chain.take(share.property, share.amount); });
+  chain.emit_and_clear([&](int p, int32_t share) {
+    *out++ = {share, static_cast<uint8_t>(p), sign, day};
+  });
+  return out;
+}
+
+// The records are taken by day, so their chains lie anywhere in the file:
+// the first lines of the chain of a record a few places ahead are fetched
+// while the entries before it are written.
+constexpr std::size_t kPrefetchAhead = 16;
+void prefetch_chain(const BreakdownImage& breakdown, std::span<const BalanceEntry> records,
+                    std::size_t i) {
+  if (i >= records.size() || records[i].property != 0) return;
+  const auto first = static_cast<uint32_t>(records[i].amount);
+  // Both lines lie inside the file's records (64 bytes are 8 records).
+  if (first + 8 >= breakdown.record_count()) return;
+  const uint8_t* const bytes = breakdown.record_bytes(first);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + 64);
+}
+
+// The entries of the sorted records into `entries`, in their order. Room is
+// made at each chain for its entries and one entry for each record after it,
+// so a record with a property is written without a check.
+void write_entries(std::span<const BalanceEntry> records, const BreakdownImage& breakdown,
+                   std::vector<BalanceEntry>& entries) {
+  EntryWriter writer(entries, records.size() + breakdown.record_count());
+  BalanceEntry* out = writer.room(records.size());
+  ChainShares chain;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    prefetch_chain(breakdown, records, i + kPrefetchAhead);
+    const BalanceEntry& record = records[i];
+    if (record.property != 0) {
+      *out++ = record;
+      continue;
+    }
+    writer.written_to(out);
+    out = writer.room(kListItemCount + records.size() - i);
+    const auto first = static_cast<uint32_t>(record.amount);
+    BalanceEntry* const end = write_rising_chain(breakdown, first, record.sign, record.day, out);
+    out = end != nullptr
+              ? end
+              : write_gathered_chain(breakdown, first, record.sign, record.day, chain, out);
+  }
+  writer.written_to(out);
+  writer.finish();
 }
 
 }  // namespace
 
 void balance_entries(std::span<const uint8_t> journal, const BreakdownImage& breakdown,
                      uint32_t skipped, bool leap_year, InterestWork& work) {
-  std::vector<BalanceEntry>& entries = work.entries;
-  entries.clear();
-  entries.reserve(journal.size() / kJournalRecordSize + breakdown.record_count());
-  work.runs.clear();
-  work.runs.reserve(journal.size() / kJournalRecordSize);
-  ChainShares chain;
-  uint32_t n = 0;
-  // Only the fields the pass needs, read in place: it runs over every
-  // record and every share of the year.
-  for (std::size_t at = 0; at + kJournalRecordSize <= journal.size(); at += kJournalRecordSize) {
-    ++n;
-    const uint8_t* bytes = journal.data() + at;
-    const uint8_t flags = bytes[kJournalFlagsAt];
-    if ((flags & kDeletedBit) != 0 || bank_code_sum(flags) == 6 || n == skipped) continue;
-    const int8_t sign = is_payment(flags) ? -1 : 1;
-    const auto day =
-        static_cast<uint16_t>(day_number(bytes[kJournalMonthAt], bytes[kJournalDayAt], leap_year));
-    const uint16_t property = get_u16(bytes + kJournalPropertyAt);
-    const std::size_t first = entries.size();
-    if (property > kAllocationBase) {
-      add_chain_entries(entries, breakdown, property - kAllocationBase, sign, day, chain);
-    } else if (is_property(property)) {
-      entries.push_back(
-          {get_i32(bytes + kJournalAmountAt), static_cast<uint8_t>(property), sign, day});
-    }
-    if (entries.size() > first) {
-      work.runs.push_back(
-          {static_cast<uint32_t>(first), static_cast<uint32_t>(entries.size() - first), day});
-    }
-  }
-}
-
-void sort_by_day(InterestWork& work) {
-  std::vector<BalanceEntry>& entries = work.entries;
-  uint16_t last_day = 0;
-  for (const EntryRun& run : work.runs) last_day = std::max(last_day, run.day);
-  std::vector<std::size_t> start(std::size_t{last_day} + 2, 0);
-  for (const EntryRun& run : work.runs) start[std::size_t{run.day} + 1] += run.count;
-  for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
-  work.scratch.resize(entries.size());
-  BalanceEntry* sorted = work.scratch.data();
-  for (const EntryRun& run : work.runs) {
-    std::size_t& at = start[run.day];
-    const BalanceEntry* from = entries.data() + run.first;
-    for (uint32_t i = 0; i < run.count; ++i) sorted[at + i] = from[i];
-    at += run.count;
-  }
-  entries.swap(work.scratch);
-  work.runs.clear();
+  DayPlaces place{};
+  read_day_records(journal, skipped, leap_year, work.file_order, place);
+  sort_day_records(work.file_order, place, work.records);
+  // The entries come out in the records' order, so they are sorted too.
+  write_entries(work.records, breakdown, work.entries);
 }
 
 AverageTable average_daily_balances(std::span<const BalanceEntry> sorted, DayRange period) {
@@ -232,8 +369,7 @@ Shares settle_shares(const AverageTable& averages, int32_t amount) {
   return result;
 }
 
-InterestResult allocate_interest(InterestWork& work, DayRange period, int32_t amount) {
-  sort_by_day(work);
+InterestResult allocate_interest(const InterestWork& work, DayRange period, int32_t amount) {
   InterestResult result;
   result.averages = average_daily_balances(work.entries, period);
   result.shares = settle_shares(result.averages, amount);

@@ -29,15 +29,13 @@ inline constexpr int kBalanceIndexes = kListItemCount + 1;
 int day_number(int month, int day, bool leap_year);
 
 // The entries of every journal record (24-byte records from number 1; a
-// trailing part record is ignored) in file order, into `work`: none for a
-// deleted record, a transfer or record `skipped`; a payment counts negative.
-// A record with a property gives one entry, an allocated one an entry per
-// property with a share, in property order. Each record's entries are a run.
+// trailing part record is ignored) into `work`, sorted by day number and
+// stable: the records of one day in file order, each record's entries
+// together. None for a deleted record, a transfer or record `skipped`; a
+// payment counts negative. A record with a property gives one entry, an
+// allocated one an entry per property with a share, in property order.
 void balance_entries(std::span<const uint8_t> journal, const BreakdownImage& breakdown,
                      uint32_t skipped, bool leap_year, InterestWork& work);
-// Sorts the entries by day number, stable (entries of one day keep their
-// file order), moving whole runs: a counting sort, day numbers being small.
-void sort_by_day(InterestWork& work);
 
 // The period as day numbers, first <= last.
 struct DayRange {
@@ -73,7 +71,7 @@ struct InterestResult {
   AverageTable averages{};
   Shares shares;
 };
-InterestResult allocate_interest(InterestWork& work, DayRange period, int32_t amount);
+InterestResult allocate_interest(const InterestWork& work, DayRange period, int32_t amount);
 
 // One part of a period date, entered in screen order: a month must be 1-12
 // and a day 1-31, and the day must fit its month (the month entered before

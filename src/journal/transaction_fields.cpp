@@ -69,11 +69,12 @@ void copy_text_field(App& app, TextTarget target) {
   Screen& screen = app.screen;
   const TextField& field = screen.field;
   const std::string cells = text_at(screen, field.row, field.first, field.last - field.first + 1);
-  // The text ends at the first empty (code 0) cell.
+  // The text ends at the first empty (code 0) cell. The cells are taken as
+  // they are: typed letters were upper-cased as they were typed, and a text
+  // the program wrote itself (the interest allocation's comment) keeps its case.
   auto end = std::find_if(cells.begin(), cells.end(),
                           [](char ch) { return static_cast<uint8_t>(ch) < 32; });
-  std::string text(cells.begin(), end);
-  for (char& ch : text) ch = static_cast<char>(upper_case_key(static_cast<uint8_t>(ch)));
+  const std::string text(cells.begin(), end);
   const bool marked = !field_is_blank(screen);
   CurrentTransaction& current = app.journal.current;
   if (target == TextTarget::special_name) {
