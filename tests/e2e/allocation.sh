@@ -11,29 +11,9 @@ binary=$(realpath "$1")
 command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
 command -v python3 >/dev/null || { echo "python3 not installed: skipped"; exit 77; }
 
-work=$(mktemp -d)
-socket="$work/tmux.sock"
 session=morvane-allocation
-trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/tmux_lib.sh"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-tmx() { tmux -S "$socket" "$@"; }
-screen_text() { tmx capture-pane -p -t "$session"; }
-# Waits until the pane shows the text (up to about 10 s).
-wait_for() {
-  local text=$1
-  for _ in $(seq 1 100); do
-    if screen_text | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  fail "never saw: $text"
-  screen_text
-  return 1
-}
-keys() { tmx send-keys -t "$session" "$@"; }
-typed() { tmx send-keys -t "$session" -l "$1"; }
 # Starts the program in the pane and goes past the opening screen.
 start_program() {
   tmx respawn-pane -k -t "$session" "cd '$work' && '$binary'; printf 'AFTER-EXIT'; sleep 30"
