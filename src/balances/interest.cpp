@@ -190,11 +190,12 @@ void sort_day_records(std::span<const BalanceEntry> records, DayPlaces& place,
 }
 
 // The entries as they are written: room is made a chain at a time, the
-// entries themselves written in place.
+// entries themselves written in place. The entries kept from the last run
+// stand as room already made, so a run of the same year makes little more.
 class EntryWriter {
  public:
   EntryWriter(std::vector<BalanceEntry>& entries, std::size_t expected) : entries_(entries) {
-    entries_.resize(std::max(entries_.size(), expected));
+    entries_.reserve(expected);
     next_ = entries_.data();
     end_ = next_ + entries_.size();
   }
@@ -202,7 +203,7 @@ class EntryWriter {
   BalanceEntry* room(std::size_t count) {
     if (static_cast<std::size_t>(end_ - next_) < count) [[unlikely]] {
       const auto used = static_cast<std::size_t>(next_ - entries_.data());
-      entries_.resize(std::max(used + count, entries_.size() * 2));
+      entries_.resize(used + count);
       next_ = entries_.data() + used;
       end_ = entries_.data() + entries_.size();
     }
@@ -272,15 +273,18 @@ BalanceEntry* write_gathered_chain(const BreakdownImage& breakdown, uint32_t fir
 // the first lines of the chain of a record a few places ahead are fetched
 // while the entries before it are written.
 constexpr std::size_t kPrefetchAhead = 16;
+constexpr uint32_t kPrefetchRecords = 16;
+constexpr uint32_t kCacheLine = 64;
 void prefetch_chain(const BreakdownImage& breakdown, std::span<const BalanceEntry> records,
                     std::size_t i) {
   if (i >= records.size() || records[i].property != 0) return;
   const auto first = static_cast<uint32_t>(records[i].amount);
-  // Both lines lie inside the file's records (64 bytes are 8 records).
-  if (first + 8 >= breakdown.record_count()) return;
+  // The lines fetched lie inside the file's records.
+  if (first + kPrefetchRecords >= breakdown.record_count()) return;
   const uint8_t* const bytes = breakdown.record_bytes(first);
-  __builtin_prefetch(bytes);
-  __builtin_prefetch(bytes + 64);
+  for (uint32_t at = 0; at < kPrefetchRecords * kBreakdownRecordSize; at += kCacheLine) {
+    __builtin_prefetch(bytes + at);
+  }
 }
 
 // The entries of the sorted records into `entries`, in their order. Room is
