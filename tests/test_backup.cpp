@@ -154,6 +154,8 @@ TEST(Backup, AFailurePartWayLeavesThePreviousBackupWhole) {
   } cases[] = {
       {"full", [](Drives& d) { d.fail_write("A:\\MVN1991C", 1); }, "Error Writing File"},
       {"full at commit", [](Drives& d) { d.fail_commit("A:\\MVND", 1); }, "Error Writing File"},
+      {"full at the set's record", [](Drives& d) { d.fail_write(kSetInstallRecord, 1); },
+       "Error Writing File"},
       {"unwritable", [](Drives& d) { d.deny_access_to("A:\\MVN1991S", Drives::Denied::writing); },
        "Cannot Open Destination File - Press Any Key"},
       {"unreadable", [](Drives& d) { d.fail_read("D:\\MVN1991B", 1); },

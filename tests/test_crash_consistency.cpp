@@ -93,6 +93,37 @@ std::vector<std::vector<uint8_t>> backup_files(const fs::path& world) {
   return files;
 }
 
+using BackupFiles = std::vector<std::vector<uint8_t>>;
+
+// A backup stopped part-way: each copy is whole, and once the set is
+// finished (as the next backup there, or a year opened there, finishes it)
+// the copies are the previous backup or the new one.
+void expect_backup_whole(const fs::path& world, const BackupFiles& before,
+                         const BackupFiles& after) {
+  auto copies = backup_files(world);
+  for (std::size_t f = 0; f < copies.size(); ++f) {
+    EXPECT_TRUE(copies[f] == before[f] || copies[f] == after[f])
+        << "backup file " << f << " is neither the old copy nor the new one";
+  }
+  Drives drives(world.string(), [](const std::string&) { return std::nullopt; });
+  DirectoryHold hold = drives.hold_directory("A:\\");
+  EXPECT_TRUE(drives.finish_interrupted_set("A:\\"));
+  copies = backup_files(world);
+  EXPECT_TRUE(copies == before || copies == after) << "a mix of two backups";
+}
+
+// Staged copies and set records a stop left behind, under `dir`.
+std::vector<std::string> leftovers_in(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".stage-") != std::string::npos || name == kSetInstallRecord) {
+      found.push_back(fs::relative(entry.path(), dir).string());
+    }
+  }
+  return found;
+}
+
 YearFilesOnDisk year_in(const fs::path& world) {
   return testing::read_year_files(world / "C", testing::kPopulatedYear, world / "MVND");
 }
@@ -169,20 +200,38 @@ TEST(CrashConsistency, KilledBeforeEveryWritePoint) {
       expect_year_whole(now, before, after);
       expect_year_whole(other_year_in(world), other_before, other_after);
       EXPECT_TRUE(now.year_list == before.year_list || now.year_list == after.year_list);
-      if (c.backup) {
-        auto copies = backup_files(world);
-        for (std::size_t f = 0; f < copies.size(); ++f) {
-          EXPECT_TRUE(copies[f] == backup_before[f] || copies[f] == backup_after[f])
-              << "backup file " << f << " is neither the old copy nor the new one";
-        }
-      }
+      if (c.backup) expect_backup_whole(world, backup_before, backup_after);
       ProgramRun reopened = testing::run_program_on(world, kToMenu);
       EXPECT_NE(reopened.screen.find("MAIN MENU"), std::string::npos) << reopened.screen;
       for (const std::string& fault : reopened.next_number_faults) ADD_FAILURE() << fault;
+      // Opening the year clears its folder and the year list's; the next
+      // backup clears its destination.
+      if (c.backup) testing::run_program_on(world, kToMenu + c.keys);
+      EXPECT_EQ(leftovers_in(world), std::vector<std::string>{});
     }
     std::printf("[ crash    ] %s: %ld write points\n", c.name, run.write_points);
   }
   std::printf("[ crash    ] %ld kill points tried\n", points_tried);
+}
+
+// A year opened on a folder that a backup was stopped part-way into (the
+// user restoring from it): the set is finished before any file is read.
+TEST(CrashConsistency, AYearOpenedOnAnInterruptedBackupFinishesItFirst) {
+  testing::TempDir dir;
+  const fs::path world = dir.path() / "world";
+  testing::write_populated_year(world);
+  const fs::path properties = world / "C" / "MVN1993I";
+  const fs::path staged = world / "C" / "MVN1993I.stage-k3Yq0z";
+  fs::copy_file(properties, staged);
+  testing::write_list_entry(staged, 13, "OAK ROW");
+  const auto finished = testing::read_bytes(staged);
+  const std::string record = "MVN1993I.stage-k3Yq0z\n";
+  testing::write_bytes(world / "C" / kSetInstallRecord,
+                       std::vector<uint8_t>(record.begin(), record.end()));
+  ProgramRun run = testing::run_program_on(world, std::string(kToMenu) + "m");
+  EXPECT_EQ(testing::read_bytes(properties), finished);
+  EXPECT_NE(run.screen.find("OAK ROW"), std::string::npos) << run.screen;
+  EXPECT_EQ(leftovers_in(world), std::vector<std::string>{});
 }
 
 }  // namespace
@@ -218,6 +267,7 @@ void expect_nothing_damaged(const fs::path& world, const YearFilesOnDisk& before
   }
   EXPECT_TRUE(now.year_list == before.year_list || now.year_list == after.year_list);
   EXPECT_EQ(backup_files(world), backup_before) << "the previous backup is whole";
+  EXPECT_EQ(leftovers_in(world), std::vector<std::string>{}) << "staged copies left";
   // Copies into the other year stop at the failure: those made are whole.
   expect_year_whole(other_year_in(world), other_before, other_after);
 }

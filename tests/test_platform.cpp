@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -109,6 +110,85 @@ TEST(Drives, StagedFilesReplaceTheirTargetsOnlyWhenInstalled) {
   EXPECT_FALSE(failing.install());
   EXPECT_EQ(read_bytes(dir.path() / "OLD"), (std::vector<uint8_t>{'a', 'b'}));
   EXPECT_EQ(entries(), 2);
+}
+
+std::set<std::string> names_in(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(Drives, StagedFilesGoInPlaceAsOneSet) {
+  TempDir dir;
+  Drives drives(dir.path().string(), environment_of({}));
+  std::filesystem::create_directory(dir.path() / "A");
+  write_bytes(dir.path() / "A" / "ONE", {1});
+  std::vector<StagedFile> set;
+  for (const char* name : {"A:\\ONE", "A:\\TWO"}) {
+    set.push_back(drives.stage_file(name));
+    ASSERT_EQ(set.back().file().write("n", 1), 1);
+  }
+  {
+    DirectoryHold hold = drives.hold_directory("A:\\");
+    ASSERT_TRUE(hold.held());
+    const long points = drives.write_points();
+    ASSERT_TRUE(drives.install_together("A:\\", set));
+    EXPECT_EQ(drives.write_points() - points, 4) << "the record's write and rename, two renames";
+  }
+  EXPECT_EQ(names_in(dir.path() / "A"), (std::set<std::string>{"ONE", "TWO"}));
+  EXPECT_EQ(read_bytes(dir.path() / "A" / "ONE"), (std::vector<uint8_t>{'n'}));
+
+  // A record that cannot be written puts nothing in place.
+  set.clear();
+  set.push_back(drives.stage_file("A:\\ONE"));
+  set.back().file().write("x", 1);
+  drives.fail_write(kSetInstallRecord, 1);
+  EXPECT_FALSE(drives.install_together("A:\\", set));
+  set.clear();
+  EXPECT_EQ(read_bytes(dir.path() / "A" / "ONE"), (std::vector<uint8_t>{'n'}));
+  EXPECT_EQ(names_in(dir.path() / "A"), (std::set<std::string>{"ONE", "TWO"}));
+}
+
+// What a stop part-way through a set leaves: the record, some copies still
+// staged. Only staged copies of files in the record's own folder are put in place.
+TEST(Drives, AnInterruptedSetIsFinishedFromItsRecord) {
+  TempDir dir;
+  Drives drives(dir.path().string(), environment_of({}));
+  const auto a = dir.path() / "A";
+  std::filesystem::create_directories(a / "SUB");
+  write_bytes(a / "ONE", {1});
+  write_bytes(a / "ONE.stage-abc123", {'n'});
+  write_bytes(a / "TWO", {'n'});  // put in place before the stop
+  write_bytes(dir.path() / "VICTIM", {5});
+  write_bytes(dir.path() / "VICTIM.stage-aaaaaa", {6});
+  write_bytes(a / "SUB" / "X.stage-bbbbbb", {7});
+  write_bytes(a / "LAST.stage-ab", {8});
+  const std::string record =
+      "ONE.stage-abc123\nTWO.stage-zzz999\n../VICTIM.stage-aaaaaa\nSUB/X.stage-bbbbbb\n"
+      "ONE\nLAST.stage-ab" +
+      std::string(1, '\0') + "cdef\n";
+  write_bytes(a / kSetInstallRecord, std::vector<uint8_t>(record.begin(), record.end()));
+  ASSERT_TRUE(drives.finish_interrupted_set("A:\\"));
+  EXPECT_EQ(read_bytes(a / "ONE"), (std::vector<uint8_t>{'n'}));
+  EXPECT_EQ(read_bytes(dir.path() / "VICTIM"), (std::vector<uint8_t>{5}));
+  EXPECT_EQ(names_in(a), (std::set<std::string>{"ONE", "TWO", "SUB", "LAST.stage-ab"}));
+  EXPECT_EQ(names_in(a / "SUB"), (std::set<std::string>{"X.stage-bbbbbb"}));
+  EXPECT_TRUE(drives.finish_interrupted_set("A:\\")) << "nothing to finish";
+}
+
+TEST(Drives, LeftoverStagesOfAFileAreRemoved) {
+  TempDir dir;
+  Drives drives(dir.path().string(), environment_of({}));
+  for (const char* name : {"MVND", "MVND.stage-Qw3rty", "MVND.stage-0a1b2c", "MVND.stage-abc",
+                           "MVND.stage-abc12$", "MVNDX.stage-abc123", "OTHER.stage-abc123"}) {
+    write_bytes(dir.path() / name, {1});
+  }
+  drives.remove_leftover_stages("mvnd");
+  EXPECT_EQ(names_in(dir.path()),
+            (std::set<std::string>{"MVND", "MVND.stage-abc", "MVND.stage-abc12$",
+                                   "MVNDX.stage-abc123", "OTHER.stage-abc123"}));
 }
 
 TEST(Drives, IdentityAndReadFaults) {

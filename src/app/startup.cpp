@@ -178,6 +178,12 @@ void answer_prompt(App& app) {
 // ends the program. One that cannot be written is read all the same (its
 // save then fails with its own message).
 bool read_year_list(App& app) {
+  {
+    // Taken as every save of the year list takes it, so no other copy is
+    // staging a save now.
+    DirectoryHold hold = app.drives.hold_directory_of("MVND");
+    app.drives.remove_leftover_stages("MVND");
+  }
   File file = app.drives.open("MVND", OpenMode::read_only);
   if (!file.is_open()) {
     if (file.missing()) return false;

@@ -89,6 +89,7 @@ struct Failure {
 // One source file read to its end into a staged copy that carries its date and time.
 std::optional<Failure> stage_copy(App& app, File& source, const std::string& destination,
                                   std::vector<StagedFile>& staged) {
+  app.drives.remove_leftover_stages(destination);
   StagedFile copy = app.drives.stage_file(destination);
   if (!copy.is_open()) return Failure{kCannotOpenDestination};
   if (!source.seek(0)) return Failure{kErrorReading};
@@ -146,6 +147,7 @@ std::optional<Failure> stage_year_list(App& app, const std::string& destination,
                                        std::vector<StagedFile>& staged) {
   File source = app.drives.open(kYearListFileName, OpenMode::read_only);
   if (!source.is_open()) return Failure{kCannotOpenSource};
+  app.drives.remove_leftover_stages(destination);
   StagedFile copy = app.drives.stage_file(destination);
   if (!copy.is_open()) return Failure{kCannotOpenDestination};
   const std::vector<uint8_t> bytes = year_list_backup_bytes(app.years.year_list);
@@ -173,9 +175,12 @@ BackupPlan plan_for(App& app, const std::string& destination) {
                      app.drives.identity(""));
 }
 
-// Every copy is staged first and all are put in place together at the end,
-// so a backup that fails part-way leaves the one before it whole. False
-// after a failure has been shown.
+// Every copy is staged first and all are put in place together as one set
+// at the end, so a backup that fails or is stopped part-way leaves the one
+// before it whole, or (once its set is recorded) is finished by the next
+// backup here or the next opening of a year here. The destination is held
+// throughout, against another copy backing up there. False after a failure
+// has been shown.
 bool back_up(App& app, uint8_t drive) {
   Screen& screen = app.screen;
   hide_cursor(screen);
@@ -185,6 +190,11 @@ bool back_up(App& app, uint8_t drive) {
   const BackupPlan plan = plan_for(app, destination);
   if (plan.refused) {
     show_failure(screen, kSameAsSource);
+    return false;
+  }
+  DirectoryHold hold = app.drives.hold_directory(destination);
+  if (!app.drives.finish_interrupted_set(destination)) {
+    show_failure(screen, kErrorWriting);
     return false;
   }
   std::vector<StagedFile> staged;
@@ -203,17 +213,9 @@ bool back_up(App& app, uint8_t drive) {
     show_failure(screen, failure->message);
     return false;
   }
-  for (StagedFile& copy : staged) {
-    if (!copy.complete()) {
-      show_failure(screen, kErrorWriting);
-      return false;
-    }
-  }
-  for (StagedFile& copy : staged) {
-    if (!copy.install()) {
-      show_failure(screen, kErrorWriting);
-      return false;
-    }
+  if (!app.drives.install_together(destination, staged)) {
+    show_failure(screen, kErrorWriting);
+    return false;
   }
   if (!plan.year_list) {
     show_failure(screen, kYearListSameAsSource);

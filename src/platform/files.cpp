@@ -131,31 +131,44 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-// Held while a file is read and replaced: a lock on its directory, which
-// the rename leaves in place (a lock on the file would stay with the old one).
-class DirectoryLock {
- public:
-  explicit DirectoryLock(const std::string& dir)
-      : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-      }
-    }
-  }
-  ~DirectoryLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-  bool held() const { return fd_ >= 0; }
+std::string base_name(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
- private:
-  int fd_;
-};
+// A staged copy is named after its target, ".stage-" and six letters or
+// digits that make it unique, so a copy a stop left behind is known again.
+constexpr char kStageMark[] = ".stage-";
+constexpr char kStageUnique[] = "XXXXXX";
+constexpr std::size_t kStageSuffixLength = sizeof kStageMark - 1 + sizeof kStageUnique - 1;
+
+bool is_stage_of(const std::string& name, const std::string& target_name) {
+  const std::string prefix = target_name + kStageMark;
+  if (name.size() != target_name.size() + kStageSuffixLength) return false;
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// The name of the file a staged copy's name belongs to, within the same
+// directory; empty when the name is no staged copy's.
+std::string target_of_stage(const std::string& name) {
+  if (name.size() <= kStageSuffixLength) return {};
+  std::string target = name.substr(0, name.size() - kStageSuffixLength);
+  bool plain = target != "." && target != ".." &&
+               target.find_first_of(std::string("/\0", 2)) == std::string::npos;
+  return plain && is_stage_of(name, target) ? target : std::string();
+}
+
+bool same_directory(const std::string& one, const std::string& other) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// A set's record names a handful of files; anything longer is not one.
+constexpr std::size_t kMostSetRecordBytes = 4096;
 
 }  // namespace
 
@@ -544,7 +557,7 @@ StagedFile Drives::stage_file(const std::string& dos_name, IfMissing if_missing)
     return staged;
   }
   // A fresh name made exclusively, so nothing already there (a link least of all) is written.
-  std::string temporary = *target + ".XXXXXX";
+  std::string temporary = *target + kStageMark + kStageUnique;
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return staged;
   if (::fchmod(fd, mode) != 0) {
@@ -607,13 +620,16 @@ bool StagedFile::complete() {
 
 bool StagedFile::install() {
   if (!complete()) return false;
-  if (file_.faults_) file_.faults_->pass_write_point();
-  if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
-    temporary_.clear();
-    return sync_directory(parent_directory(target_));
-  }
+  if (rename_over_target()) return sync_directory(parent_directory(target_));
   discard();
   return false;
+}
+
+bool StagedFile::rename_over_target() {
+  if (file_.faults_) file_.faults_->pass_write_point();
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
+  temporary_.clear();
+  return true;
 }
 
 void StagedFile::discard() {
@@ -623,12 +639,9 @@ void StagedFile::discard() {
 }
 
 bool Drives::update_file(const std::string& dos_name, std::size_t size, const Change& change) {
-  auto path = host_path(dos_name);
-  if (!path) return false;
-  auto target = follow_links(*path);
-  if (!target) return false;
-  DirectoryLock lock(parent_directory(*target));
-  if (!lock.held()) return false;
+  DirectoryHold hold = hold_directory_of(dos_name);
+  if (!hold.held()) return false;
+  remove_leftover_stages(dos_name);
   std::vector<uint8_t> bytes(size, 0);
   File current = open(dos_name, OpenMode::read_only);
   if (current.is_open()) {
@@ -644,6 +657,127 @@ bool Drives::update_file(const std::string& dos_name, std::size_t size, const Ch
 bool Drives::remove_file(const std::string& dos_name) {
   auto path = host_path(dos_name);
   return path && ::unlink(path->c_str()) == 0;
+}
+
+DirectoryHold::DirectoryHold(const std::string& host_directory)
+    : fd_(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+  }
+}
+
+DirectoryHold::DirectoryHold(DirectoryHold&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+DirectoryHold& DirectoryHold::operator=(DirectoryHold&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+DirectoryHold::~DirectoryHold() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+DirectoryHold Drives::hold_directory(const std::string& dos_directory) {
+  auto path = host_path(dos_directory);
+  if (!path) return {};
+  return DirectoryHold(*path);
+}
+
+DirectoryHold Drives::hold_directory_of(const std::string& dos_name) {
+  auto path = host_path(dos_name);
+  if (!path) return {};
+  auto target = follow_links(*path);
+  if (!target) return {};
+  return DirectoryHold(parent_directory(*target));
+}
+
+void Drives::remove_leftover_stages(const std::string& dos_name) {
+  auto path = host_path(dos_name);
+  if (!path) return;
+  auto target = follow_links(*path);
+  if (!target) return;
+  const std::string directory = parent_directory(*target);
+  const std::string name = base_name(*target);
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> leftovers;
+  while (dirent* entry = ::readdir(listing)) {
+    if (is_stage_of(entry->d_name, name)) leftovers.emplace_back(entry->d_name);
+  }
+  ::closedir(listing);
+  for (const std::string& leftover : leftovers) ::unlink(join_path(directory, leftover).c_str());
+  if (!leftovers.empty()) sync_directory(directory);
+}
+
+bool Drives::install_together(const std::string& dos_directory, std::vector<StagedFile>& files) {
+  for (StagedFile& file : files) {
+    if (!file.complete()) return false;
+  }
+  auto directory = host_path(dos_directory);
+  if (!directory) return false;
+  std::string record;
+  std::vector<StagedFile*> in_set;
+  for (StagedFile& file : files) {
+    if (same_directory(parent_directory(file.temporary_), *directory)) {
+      record += base_name(file.temporary_) + '\n';
+      in_set.push_back(&file);
+    } else if (!file.install()) {
+      return false;
+    }
+  }
+  const std::string record_name = dos_directory + kSetInstallRecord;
+  StagedFile record_file = stage_file(record_name);
+  if (!record_file.is_open() ||
+      record_file.file().write(record.data(), record.size()) != static_cast<long>(record.size()) ||
+      !record_file.install()) {
+    return false;
+  }
+  bool all_in_place = true;
+  for (StagedFile* file : in_set) {
+    if (file->rename_over_target()) continue;
+    // The record names it: finish_interrupted_set tries again.
+    all_in_place = false;
+    file->file_.close();
+    file->temporary_.clear();
+  }
+  if (!sync_directory(*directory) || !all_in_place) return false;
+  return remove_file(record_name) && sync_directory(*directory);
+}
+
+bool Drives::finish_interrupted_set(const std::string& dos_directory) {
+  auto directory = host_path(dos_directory);
+  if (!directory) return true;
+  const std::string record_name = dos_directory + kSetInstallRecord;
+  remove_leftover_stages(record_name);  // a record never committed: its set never began
+  File record = open(record_name, OpenMode::read_only);
+  if (!record.is_open()) return record.missing();
+  std::string text(kMostSetRecordBytes, '\0');
+  long got = record.read(text.data(), text.size());
+  record.close();
+  if (got < 0) return false;
+  text.resize(static_cast<std::size_t>(got));
+  bool all_in_place = true;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string name = text.substr(start, end - start);
+    start = end + 1;
+    const std::string target = target_of_stage(name);
+    const std::string staged = join_path(*directory, name);
+    if (target.empty() || !path_exists(staged)) continue;  // put in place before the stop
+    faults_->pass_write_point();
+    if (::rename(staged.c_str(), join_path(*directory, target).c_str()) != 0) all_in_place = false;
+  }
+  if (!sync_directory(*directory) || !all_in_place) return false;
+  return remove_file(record_name) && sync_directory(*directory);
 }
 
 CopyResult copy_to_end(File& source, File& destination) {

@@ -111,10 +111,35 @@ class StagedFile {
 
  private:
   friend class Drives;
+  // The rename alone, counted as a write point; false when it fails.
+  bool rename_over_target();
   File file_;
   std::string temporary_;
   std::string target_;
 };
+
+// An exclusive hold on a directory that every copy of the program takes
+// before it replaces files there that another copy may replace too: a lock
+// on the directory itself, since a lock on a file would stay with the old
+// file once a rename replaced it. Move-only; released when it goes.
+class DirectoryHold {
+ public:
+  DirectoryHold() = default;
+  explicit DirectoryHold(const std::string& host_directory);
+  DirectoryHold(const DirectoryHold&) = delete;
+  DirectoryHold& operator=(const DirectoryHold&) = delete;
+  DirectoryHold(DirectoryHold&& other) noexcept;
+  DirectoryHold& operator=(DirectoryHold&& other) noexcept;
+  ~DirectoryHold();
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The file in a directory that records a set of staged files being put in
+// place together (Drives::install_together), until all of them are.
+inline constexpr char kSetInstallRecord[] = ".morvane-set";
 
 class Drives {
  public:
@@ -155,6 +180,31 @@ class Drives {
   using Change = std::function<void(std::vector<uint8_t>& bytes)>;
   bool update_file(const std::string& dos_name, std::size_t size, const Change& change);
   bool remove_file(const std::string& dos_name);
+
+  // Waits for, then takes, the hold on a directory ("A:\", "A:\MVN\"); not
+  // held when the directory cannot be opened.
+  DirectoryHold hold_directory(const std::string& dos_directory);
+  // The hold on the directory a file lies in, its links followed.
+  DirectoryHold hold_directory_of(const std::string& dos_name);
+  // Removes the staged copies of a file that a stop (a crash, a power cut)
+  // left beside it before they were installed. Only while no other copy of
+  // the program can be staging that file: under the year's lock or a hold
+  // on its directory.
+  void remove_leftover_stages(const std::string& dos_name);
+  // Puts staged files in place as one set: a record of the set is committed
+  // in the directory first, and removed once every file is in place, so a
+  // stop part-way is finished by finish_interrupted_set. Files staged in
+  // another directory (beside the target of a link) are installed first,
+  // each whole but not as part of the set. The caller holds the directory.
+  // False when a file cannot be completed (nothing is then in place) or the
+  // record cannot be written; a rename that fails leaves the record for
+  // finish_interrupted_set.
+  bool install_together(const std::string& dos_directory, std::vector<StagedFile>& files);
+  // Puts in place what remains of a set that a stop interrupted after its
+  // record was committed, and removes the record. The caller holds the
+  // directory. Only names of staged copies of files in that directory are
+  // taken from the record. False when a rename fails (the record then stays).
+  bool finish_interrupted_set(const std::string& dos_directory);
   // Host path of a DOS name (the existing spelling where one matches), or nothing
   // when its drive does not exist.
   std::optional<std::string> host_path(const std::string& dos_name);

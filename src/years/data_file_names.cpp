@@ -26,6 +26,7 @@ DataFileNames data_file_names(int year, uint8_t code) {
     result.directory = drive + "MVN";
     drive = result.directory + "\\";
   }
+  result.folder = drive;
   result.prefix = drive + "MVN" + std::to_string(year);
   for (std::size_t at = 0; at < kDataFileLetters.size(); ++at) {
     result.names[at] = result.prefix + kDataFileLetters[at];

@@ -14,10 +14,13 @@ namespace morvane {
 
 bool is_leap_year(int year);
 
-// Prefix, directory and the eight file names of `year` on drive code `code`.
+// Prefix, directory and the eight file names of `year` on drive code
+// `code`; `directory` is only the MVN subdirectory to make, `folder` where
+// the files lie ("D:\" or "D:\MVN\").
 struct DataFileNames {
   std::string prefix;
   std::string directory;
+  std::string folder;
   std::array<std::string, 8> names;
 };
 DataFileNames data_file_names(int year, uint8_t code);

@@ -203,6 +203,8 @@ bool open_journal_files(App& app, YearOpening opening) {
         return refuse_year_in_use(app, opening);
       }
       files.locked = true;
+      // No other copy can be saving this year's files now.
+      for (const std::string& name : files.names) app.drives.remove_leftover_stages(name);
     }
     take_in_opened_file(files, kind.file, file);
     handle_of(files, kind.file) = std::move(file);
@@ -229,6 +231,12 @@ void build_data_file_names(App& app) {
   DataFileNames names = data_file_names(files.year, years.active_drive);
   // The result is not needed: an existing directory is just as good.
   if (!names.directory.empty()) app.drives.make_directory(names.directory);
+  {
+    // A backup stopped part-way into this folder is finished before any of
+    // its files is read.
+    DirectoryHold hold = app.drives.hold_directory(names.folder);
+    app.drives.finish_interrupted_set(names.folder);
+  }
   files.prefix = std::move(names.prefix);
   files.directory = std::move(names.directory);
   files.names = std::move(names.names);
