@@ -5,7 +5,11 @@
 # of its write points; then started again: the year opens straight into the
 # main menu, every file holds whole records, the three earlier transactions
 # and their companions are intact, and the new one is either missing or
-# whole. Exit 77 (skipped) when tmux or python3 is missing.
+# whole. Then the same for a backup onto drive A over an older one, at each
+# of its write points: every copy is the old one or the new one, the set as
+# its record finishes it is one backup or the other, and the next backup
+# leaves the new one whole with nothing staged beside it. Exit 77 (skipped)
+# when tmux or python3 is missing.
 set -uo pipefail
 
 binary=$(realpath "$1")
@@ -106,7 +110,7 @@ for n in 1 2 3 4; do
     keys q
     wait_for "AFTER-EXIT" || continue
   fi
-  problems=$(check_files)
+  problems=$(check_files 2>&1)
   [[ -z $problems ]] || fail "kill at $n: $problems"
   ls "$work/world/C" | grep -q '\.' && fail "kill at $n: files left beside the year's: $(ls "$work/world/C")"
 
@@ -123,12 +127,81 @@ for n in 1 2 3 4; do
   # Exit Program ends with status 1.
   [[ $(cat "$work/status" 2>/dev/null) == 1 ]] ||
     fail "kill at $n: the restart ended with status $(cat "$work/status" 2>/dev/null)"
-  problems=$(check_files)
+  problems=$(check_files 2>&1)
   [[ -z $problems ]] || fail "kill at $n, after the restart: $problems"
+done
+
+# The backup of 1993 onto drive A, and what its record says is still to be
+# put in place. Prints the problems found.
+check_backup() {
+  python3 - "$work/world" "$1" <<'PY'
+import os, sys
+world, stage = sys.argv[1], sys.argv[2]
+names = [f"MVN1993{letter}" for letter in "PAIJBSCE"] + ["MVND"]
+new = {name: open(f"{world}/C/{name}", "rb").read() for name in names[:8]}
+new["MVND"] = open(f"{world}/MVND", "rb").read()[:251]
+now = {name: open(f"{world}/A/{name}", "rb").read() for name in names}
+problems = [f"{name} is neither copy" for name in names if now[name] not in (b"old", new[name])]
+finished = dict(now)
+record = f"{world}/A/.morvane-set"
+if os.path.exists(record):
+    for line in open(record).read().split("\n"):
+        target = line[:-len(".stage-XXXXXX")]
+        if target in names and os.path.exists(f"{world}/A/{line}"):
+            finished[target] = open(f"{world}/A/{line}", "rb").read()
+if finished != {name: b"old" for name in names} and finished != new:
+    problems.append("the set finished is a mix of two backups")
+left = [name for name in os.listdir(f"{world}/A") if name not in names]
+if stage == "after" and left: problems.append(f"left beside the backup: {left}")
+print("; ".join(problems))
+PY
+}
+
+mkdir -p "$work/pristine/A"
+for name in MVN1993P MVN1993A MVN1993I MVN1993J MVN1993B MVN1993S MVN1993C MVN1993E MVND; do
+  printf old > "$work/pristine/A/$name"
+done
+
+# Copies of the nine files (nine writes), the set's record (a write and a
+# rename) and nine renames: twenty write points; a twenty-first is never reached.
+for n in $(seq 1 21); do
+  rm -rf "$work/world"
+  cp -r "$work/pristine" "$work/world"
+  start_program "MORVANE_KILL_AT_WRITE=$n" || continue
+  keys o
+  wait_for "BACKUP DATA CURRENT PROPERTY" || continue
+  keys a Enter
+  if ((n <= 20)); then
+    wait_for "AFTER-EXIT" || continue
+    status=$(cat "$work/status" 2>/dev/null)
+    [[ $status == 137 ]] || fail "backup killed at $n: status '$status', not 137 (SIGKILL)"
+  else
+    wait_for "MVND to A:" || continue
+    keys Enter
+    wait_for "MAIN MENU" || continue
+    keys q
+    wait_for "AFTER-EXIT" || continue
+  fi
+  problems=$(check_backup killed 2>&1)
+  [[ -z $problems ]] || fail "backup killed at $n: $problems"
+
+  # Started again and backed up again: the new backup, whole, nothing left beside it.
+  start_program "" || continue
+  keys o
+  wait_for "BACKUP DATA CURRENT PROPERTY" || continue
+  keys a Enter
+  wait_for "MVND to A:" || continue
+  keys Enter
+  wait_for "MAIN MENU" || continue
+  keys q
+  wait_for "AFTER-EXIT" || continue
+  problems=$(check_backup after 2>&1)
+  [[ -z $problems ]] || fail "backup killed at $n, backed up again: $problems"
+  grep -q old "$work/world/A/MVND" && fail "backup killed at $n: the old backup is still there"
 done
 
 if ((failures > 0)); then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "the real program killed at each write point of an entry: all passed"
+echo "the real program killed at each write point of an entry and of a backup: all passed"
