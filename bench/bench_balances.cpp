@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "balances/balance_check.h"
 #include "balances/bank_balances.h"
+#include "bench_year.h"
 #include "journal/breakdown_chain.h"
 #include "journal/records.h"
 #include "journal/storage.h"
@@ -30,28 +31,15 @@ constexpr uint32_t kTransactions = 9999;
 constexpr uint32_t kOpeningReceipts = 3;
 constexpr int32_t kOpeningBalance = 300'000'000;  // 3,000,000.00
 
-std::filesystem::path unique_temp_dir() {
-  std::random_device entropy;
-  auto dir = std::filesystem::temp_directory_path() /
-             ("morvane-bench-" + std::to_string(entropy()) + std::to_string(entropy()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-struct Generated {
-  std::vector<uint8_t> journal;
-  std::vector<uint8_t> breakdown;
-};
-
 // Amounts stay below 1,000.00 so no bank comes near its limit. A year with
 // high balances begins with an opening receipt of 3,000,000.00 into each
 // bank, which keeps every balance above the pass's fast-path bound.
-Generated generate_year(bool high_balances) {
+YearBytes generate_year(bool high_balances) {
   std::mt19937 random(1991);
   auto between = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
-  Generated year;
+  YearBytes year;
   year.breakdown.assign(kBreakdownRecordSize, ' ');
   uint32_t next_breakdown = 1;
   for (uint32_t n = 1; n <= kTransactions; ++n) {
@@ -109,33 +97,8 @@ Generated generate_year(bool high_balances) {
 }
 
 // A whole program state over the generated year's files.
-struct BenchYear {
-  explicit BenchYear(bool high_balances)
-      : dir(unique_temp_dir()),
-        drives(dir.string(), [](const std::string&) -> std::optional<std::string> { return {}; }),
-        app(Platform{console, drives, printer, clock, Settings{}}) {
-    Generated year = generate_year(high_balances);
-    DataFileSet& files = app.years.files;
-    files.journal = drives.open("D:\\MVN1991J", OpenMode::create_truncate);
-    files.breakdown = drives.open("D:\\MVN1991B", OpenMode::create_truncate);
-    files.journal.write_at(0, year.journal.data(), year.journal.size());
-    files.breakdown.write_at(0, year.breakdown.data(), year.breakdown.size());
-    files.journal.commit();
-    files.breakdown.commit();
-  }
-  ~BenchYear() {
-    app.years.files.journal.close();
-    app.years.files.breakdown.close();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-
-  std::filesystem::path dir;
-  ScriptedConsole console;
-  Drives drives;
-  MemoryPrinter printer;
-  FixedClock clock{{1991, 12, 31, 2}};
-  App app;
+struct BenchYear : BenchYearFiles {
+  explicit BenchYear(bool high_balances) : BenchYearFiles(generate_year(high_balances)) {}
 };
 
 BenchYear& bench_year() {

@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "balances/interest.h"
 #include "balances/interest_screen.h"
+#include "bench_year.h"
 #include "journal/breakdown_chain.h"
 #include "journal/records.h"
 #include "journal/storage.h"
@@ -26,32 +27,19 @@ constexpr uint32_t kTransactions = 9999;
 constexpr uint32_t kShares = kMaxChainStart;  // 65,285
 constexpr DayRange kWholeYear{1, 365};
 
-std::filesystem::path unique_temp_dir() {
-  std::random_device entropy;
-  auto dir = std::filesystem::temp_directory_path() /
-             ("morvane-interest-" + std::to_string(entropy()) + std::to_string(entropy()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-struct Generated {
-  std::vector<uint8_t> journal;
-  std::vector<uint8_t> breakdown;
-};
-
 void append(std::vector<uint8_t>& bytes, const auto& encoded) {
   bytes.insert(bytes.end(), encoded.begin(), encoded.end());
 }
 
 // Receipts and payments of 0.01-999.99 on every day of the year; the
 // allocated ones share out kShares records as evenly as they go.
-Generated generate_year() {
+YearBytes generate_year() {
   std::mt19937 random(1991);
   auto between = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
   const uint32_t chains = kTransactions / 4;
-  Generated year;
+  YearBytes year;
   year.breakdown.assign(kBreakdownRecordSize, ' ');
   uint32_t next_breakdown = 1;
   uint32_t chain = 0;
@@ -87,36 +75,13 @@ Generated generate_year() {
 }
 
 // A whole program state over the generated year's files.
-struct InterestYear {
-  InterestYear()
-      : dir(unique_temp_dir()),
-        drives(dir.string(), [](const std::string&) -> std::optional<std::string> { return {}; }),
-        app(Platform{console, drives, printer, clock, Settings{}}) {
-    const Generated year = generate_year();
+struct InterestYear : BenchYearFiles {
+  InterestYear() : BenchYearFiles(generate_year()) {
     DataFileSet& files = app.years.files;
-    files.journal = drives.open("D:\\MVN1991J", OpenMode::create_truncate);
-    files.breakdown = drives.open("D:\\MVN1991B", OpenMode::create_truncate);
-    files.journal.write_at(0, year.journal.data(), year.journal.size());
-    files.breakdown.write_at(0, year.breakdown.data(), year.breakdown.size());
-    files.journal.commit();
-    files.breakdown.commit();
     files.year = 1991;
     files.year_two_digits = "91";
     files.leap_year = false;
   }
-  ~InterestYear() {
-    app.years.files.journal.close();
-    app.years.files.breakdown.close();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-
-  std::filesystem::path dir;
-  ScriptedConsole console;
-  Drives drives;
-  MemoryPrinter printer;
-  FixedClock clock{{1991, 12, 31, 2}};
-  App app;
 };
 
 InterestYear& interest_year() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "balances/property_pass.h"
+#include "bench_year.h"
 #include "journal/records.h"
 #include "journal/storage.h"
 #include "platform/files.h"
@@ -22,30 +23,13 @@ namespace {
 constexpr uint32_t kTransactions = 9999;
 constexpr uint32_t kShares = 65'285;
 
-struct FullYear {
-  FullYear()
-      : dir(std::filesystem::temp_directory_path() /
-            ("morvane-bench-properties-" + std::to_string(std::random_device{}()))),
-        drives((std::filesystem::create_directories(dir), dir.string()),
-               [](const std::string&) -> std::optional<std::string> { return {}; }) {
-    const testing::GeneratedYear year = testing::generate_year({kTransactions, kShares, 1991});
-    files.journal = drives.open("D:\\MVN1991J", OpenMode::create_truncate);
-    files.breakdown = drives.open("D:\\MVN1991B", OpenMode::create_truncate);
-    files.journal.write_at(0, year.journal.data(), year.journal.size());
-    files.breakdown.write_at(0, year.breakdown.data(), year.breakdown.size());
-    files.journal.commit();
-    files.breakdown.commit();
+struct FullYear : BenchYearFiles {
+  FullYear() : BenchYearFiles(year_bytes()) {}
+  static YearBytes year_bytes() {
+    testing::GeneratedYear year = testing::generate_year({kTransactions, kShares, 1991});
+    return {std::move(year.journal), std::move(year.breakdown)};
   }
-  ~FullYear() {
-    files.journal.close();
-    files.breakdown.close();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-
-  std::filesystem::path dir;
-  Drives drives;
-  DataFileSet files;
+  DataFileSet& files = app.years.files;
 };
 
 FullYear& full_year() {

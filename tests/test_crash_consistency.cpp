@@ -166,41 +166,68 @@ void make_world(const fs::path& world) {
   testing::write_bytes(world / "A" / "MVND", {'o', 'l', 'd'});
 }
 
-TEST(CrashConsistency, KilledBeforeEveryWritePoint) {
+// What the keys may change: the year, the other year and the backup on A.
+struct WorldState {
+  YearFilesOnDisk year;
+  YearFilesOnDisk other_year;
+  BackupFiles backup;
+};
+WorldState state_of(const fs::path& world) {
+  return {year_in(world), other_year_in(world), backup_files(world)};
+}
+
+// The world as made, and each case's keys run on a copy of it without a stop or fault.
+struct CrashWorld {
+  CrashWorld() {
+    make_world(pristine);
+    before = state_of(pristine);
+  }
+  // A fresh copy of the world as made, at `where` (a path of its own).
+  fs::path copy(const fs::path& where) const {
+    testing::copy_tree(pristine, where);
+    return where;
+  }
+  struct Whole {
+    ProgramRun run;
+    WorldState after;
+  };
+  Whole run_whole(const CrashCase& c) const {
+    const fs::path whole = copy(dir.path() / "whole");
+    ProgramRun run = testing::run_program_on(whole, kToMenu + c.keys);
+    return {std::move(run), state_of(whole)};
+  }
+
   testing::TempDir dir;
-  const fs::path pristine = dir.path() / "pristine";
-  make_world(pristine);
-  const YearFilesOnDisk before = year_in(pristine);
-  const YearFilesOnDisk other_before = other_year_in(pristine);
-  const auto backup_before = backup_files(pristine);
+  fs::path pristine = dir.path() / "pristine";
+  WorldState before;
+};
+
+TEST(CrashConsistency, KilledBeforeEveryWritePoint) {
+  const CrashWorld w;
   long points_tried = 0;
   for (const CrashCase& c : kCrashCases) {
     SCOPED_TRACE(c.name);
-    const fs::path whole = dir.path() / "whole";
-    testing::copy_tree(pristine, whole);
-    ProgramRun run = testing::run_program_on(whole, kToMenu + c.keys);
-    const YearFilesOnDisk after = year_in(whole);
-    const YearFilesOnDisk other_after = other_year_in(whole);
-    EXPECT_EQ(c.other_year, other_after.files != other_before.files) << "the other year written";
-    const auto backup_after = backup_files(whole);
+    const auto [run, after] = w.run_whole(c);
+    EXPECT_EQ(c.other_year, after.other_year.files != w.before.other_year.files)
+        << "the other year written";
     if (run.write_points == 0) {
       ADD_FAILURE() << "the keys wrote nothing:\n" << run.screen;
       continue;
     }
-    EXPECT_TRUE(testing::year_faults(after).empty());
+    EXPECT_TRUE(testing::year_faults(after.year).empty());
     for (long n = 1; n <= run.write_points; ++n) {
       SCOPED_TRACE("killed before write point " + std::to_string(n));
-      const fs::path world = dir.path() / "killed";
-      testing::copy_tree(pristine, world);
+      const fs::path world = w.copy(w.dir.path() / "killed");
       int status = testing::run_program_in_child(world, kToMenu + c.keys,
                                                  {{kKillAtWriteVariable, std::to_string(n)}});
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
       ++points_tried;
       const YearFilesOnDisk now = year_in(world);
-      expect_year_whole(now, before, after);
-      expect_year_whole(other_year_in(world), other_before, other_after);
-      EXPECT_TRUE(now.year_list == before.year_list || now.year_list == after.year_list);
-      if (c.backup) expect_backup_whole(world, backup_before, backup_after);
+      expect_year_whole(now, w.before.year, after.year);
+      expect_year_whole(other_year_in(world), w.before.other_year, after.other_year);
+      EXPECT_TRUE(now.year_list == w.before.year.year_list ||
+                  now.year_list == after.year.year_list);
+      if (c.backup) expect_backup_whole(world, w.before.backup, after.backup);
       ProgramRun reopened = testing::run_program_on(world, kToMenu);
       EXPECT_NE(reopened.screen.find("MAIN MENU"), std::string::npos) << reopened.screen;
       for (const std::string& fault : reopened.next_number_faults) ADD_FAILURE() << fault;
@@ -245,11 +272,10 @@ namespace {
 // nothing part written, and the previous backup untouched. (After a failure
 // the rest of the keys land elsewhere, so new transactions may differ from
 // those of the run without one; they must be whole.)
-void expect_nothing_damaged(const fs::path& world, const YearFilesOnDisk& before,
-                            const YearFilesOnDisk& after,
-                            const std::vector<std::vector<uint8_t>>& backup_before,
-                            const YearFilesOnDisk& other_before,
-                            const YearFilesOnDisk& other_after) {
+void expect_nothing_damaged(const fs::path& world, const WorldState& before_keys,
+                            const WorldState& after_keys) {
+  const YearFilesOnDisk& before = before_keys.year;
+  const YearFilesOnDisk& after = after_keys.year;
   const YearFilesOnDisk now = year_in(world);
   for (const std::string& fault : testing::year_faults(now)) ADD_FAILURE() << fault;
   // One that was there may be left between two steps of the keys (deleted
@@ -266,40 +292,30 @@ void expect_nothing_damaged(const fs::path& world, const YearFilesOnDisk& before
     EXPECT_TRUE(now[letter] == before[letter] || now[letter] == after[letter]) << letter;
   }
   EXPECT_TRUE(now.year_list == before.year_list || now.year_list == after.year_list);
-  EXPECT_EQ(backup_files(world), backup_before) << "the previous backup is whole";
+  EXPECT_EQ(backup_files(world), before_keys.backup) << "the previous backup is whole";
   EXPECT_EQ(leftovers_in(world), std::vector<std::string>{}) << "staged copies left";
   // Copies into the other year stop at the failure: those made are whole.
-  expect_year_whole(other_year_in(world), other_before, other_after);
+  expect_year_whole(other_year_in(world), before_keys.other_year, after_keys.other_year);
 }
 
 TEST(WriteFaults, AFailedWriteOrCommitAtEveryPointIsShownAndDamagesNothing) {
-  testing::TempDir dir;
-  const fs::path pristine = dir.path() / "pristine";
-  make_world(pristine);
-  const YearFilesOnDisk before = year_in(pristine);
-  const YearFilesOnDisk other_before = other_year_in(pristine);
-  const auto backup_before = backup_files(pristine);
+  const CrashWorld w;
   int faults_tried = 0;
   for (const CrashCase& c : kCrashCases) {
     SCOPED_TRACE(c.name);
-    const fs::path whole = dir.path() / "whole";
-    testing::copy_tree(pristine, whole);
-    ProgramRun run = testing::run_program_on(whole, kToMenu + c.keys);
-    const YearFilesOnDisk after = year_in(whole);
-    const YearFilesOnDisk other_after = other_year_in(whole);
+    const auto [run, after] = w.run_whole(c);
     const int tried_before = faults_tried;
     for (bool commit : {false, true}) {
       for (long n = 1; n <= run.write_points; ++n) {
         SCOPED_TRACE(std::string(commit ? "commit " : "write ") + std::to_string(n) + " fails");
-        const fs::path world = dir.path() / "failed";
-        testing::copy_tree(pristine, world);
+        const fs::path world = w.copy(w.dir.path() / "failed");
         ProgramRun failed = testing::run_program_on(world, kToMenu + c.keys, {}, [&](Drives& d) {
           commit ? d.fail_commit("", static_cast<int>(n)) : d.fail_write("", static_cast<int>(n));
         });
         if (failed.faults_left != 0) continue;  // fewer writes or commits than that
         ++faults_tried;
         EXPECT_FALSE(failed.failures_shown.empty()) << "no message:\n" << failed.screen;
-        expect_nothing_damaged(world, before, after, backup_before, other_before, other_after);
+        expect_nothing_damaged(world, w.before, after);
       }
     }
     std::printf("[ faults   ] %s: %d failed writes and commits\n", c.name,
@@ -335,38 +351,28 @@ void fill_up(const fs::path& dir) {
 // where a small tmpfs can be mounted).
 TEST(WriteFaults, AFullFileSystemIsShownAndDamagesNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-  testing::TempDir dir;
-  const fs::path pristine = dir.path() / "pristine";
-  make_world(pristine);
-  const YearFilesOnDisk before = year_in(pristine);
-  const YearFilesOnDisk other_before = other_year_in(pristine);
-  const auto backup_before = backup_files(pristine);
-  const fs::path mount_point = dir.path() / "small";
+  const CrashWorld w;
+  const fs::path mount_point = w.dir.path() / "small";
   fs::create_directories(mount_point);
   if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m") != 0) {
     GTEST_SKIP() << "cannot mount a tmpfs here";
   }
   for (const CrashCase& c : kCrashCases) {
     SCOPED_TRACE(c.name);
-    const fs::path whole = dir.path() / "whole";
-    testing::copy_tree(pristine, whole);
-    testing::run_program_on(whole, kToMenu + c.keys);
-    const YearFilesOnDisk after = year_in(whole);
-    const YearFilesOnDisk other_after = other_year_in(whole);
+    const auto [run, after] = w.run_whole(c);
     const fs::path world = mount_point / "world";
     fs::remove(mount_point / "filler");
-    testing::copy_tree(pristine, world);
+    w.copy(world);
     fill_up(mount_point);
     ProgramRun full = testing::run_program_on(world, kToMenu + c.keys);
     // Writes within blocks the files have already succeed; whatever did not
     // is told of.
-    const YearFilesOnDisk now = year_in(world);
-    bool all_done = now.files == after.files && now.year_list == after.year_list &&
-                    other_year_in(world).files == other_after.files &&
-                    (!c.backup || backup_files(world) == backup_files(whole));
+    const WorldState now = state_of(world);
+    bool all_done =
+        now.year.files == after.year.files && now.year.year_list == after.year.year_list &&
+        now.other_year.files == after.other_year.files && (!c.backup || now.backup == after.backup);
     EXPECT_TRUE(all_done || !full.failures_shown.empty()) << "no message:\n" << full.screen;
-    if (!all_done)
-      expect_nothing_damaged(world, before, after, backup_before, other_before, other_after);
+    if (!all_done) expect_nothing_damaged(world, w.before, after);
     fs::remove_all(world);
   }
   ::umount2(mount_point.c_str(), MNT_DETACH);
