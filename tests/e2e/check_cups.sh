@@ -23,11 +23,10 @@ for tool in cupsd lpadmin lp tmux /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool not installed (scripts/setup.sh)"; exit 1; }
 done
 
-work=$(mktemp -d)
+session=morvane-cups
+source "$(dirname "$0")/tmux_lib.sh"
 # The spooler's filters and backend run as lp and must reach its directories.
 chmod 755 "$work"
-socket="$work/tmux.sock"
-session=morvane-cups
 cups_pid=""
 listener_pid=""
 stop_all() {
@@ -37,9 +36,6 @@ stop_all() {
   rm -rf "$work"
 }
 trap stop_all EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # ---- The spooler ----
 cups="$work/cups"
@@ -122,53 +118,12 @@ fi
 
 # ---- The year: the fixture's files, decoded from hex ----
 data="$work/data"
-/usr/bin/python3 - "$fixture" "$data" <<'PY'
-import os, sys
-source, target = sys.argv[1], sys.argv[2]
-for folder, _, names in os.walk(source):
-    for name in names:
-        if not name.endswith(".hex"):
-            continue
-        out = bytearray()
-        for line in open(os.path.join(folder, name)):
-            for word in line.split("#")[0].split():
-                byte, _, count = word.partition("*")
-                out += bytes([int(byte, 16)]) * (int(count) if count else 1)
-        path = os.path.join(target, os.path.relpath(folder, source), name[:-4])
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        open(path, "wb").write(out)
-PY
+/usr/bin/python3 "$e2e_dir/year_fixture.py" from-hex "$fixture" "$data"
 
 # ---- The program in tmux ----
-tmx() { tmux -S "$socket" "$@"; }
-screen_text() { tmx capture-pane -p -t "$session"; }
-wait_for() {
-  for _ in $(seq 1 100); do
-    if screen_text | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "never saw: $1"
-  screen_text
-  return 1
-}
-keys() { tmx send-keys -t "$session" "$@"; }
-
-cat > "$work/run.sh" <<RUN
-cd '$data' || exit 9
-export CUPS_SERVER='$CUPS_SERVER'
-export MORVANE_PRINTER='|lp -d $queue -o raw'
-'$binary'
-echo \$? > '$work/status'
-printf 'AFTER-EXIT'
-sleep 30
-RUN
-export TERM=xterm-256color
-tmx -f /dev/null new-session -d -s "$session" -x 80 -y 25 "sh '$work/run.sh'"
-tmx set-option -t "$session" status off >/dev/null
-
-wait_for "PRESS 'Y'"
-keys x
-wait_for "MAIN MENU"
+program_dir=$data
+open_session
+start_program "CUPS_SERVER='$CUPS_SERVER' MORVANE_PRINTER='|lp -d $queue -o raw'"
 keys e
 wait_for "PRINT CHECKS"
 wait_for "Standard Check Format"
@@ -185,9 +140,8 @@ keys x
 wait_for "Printing of Checks is Complete"
 keys Enter
 wait_for "MAIN MENU"
-keys q
-wait_for "AFTER-EXIT"
-[[ $(cat "$work/status" 2>/dev/null) == 1 ]] || fail "Exit Program gave status '$(cat "$work/status" 2>/dev/null)'"
+quit_from_menu
+[[ $(exit_status) == 1 ]] || fail "Exit Program gave status '$(exit_status)'"
 
 # The job leaves the spooler once the program has handed it over at its end.
 expected_size=$(stat -c %s "$golden")

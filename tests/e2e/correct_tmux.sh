@@ -9,64 +9,25 @@
 set -uo pipefail
 
 binary=$(realpath "$1")
-command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
-command -v python3 >/dev/null || { echo "python3 not installed: skipped"; exit 77; }
-
 session=morvane-correct
 key_pause=0.1
 source "$(dirname "$0")/tmux_lib.sh"
+skip_unless_installed tmux python3
 
 # Year 2026 on drive C: account 1 RENT (receipts), property 1 ELM STREET,
 # and empty journal files.
-python3 - "$work" <<'PY'
-import os, sys
-work = sys.argv[1]
-year = 2026
-os.makedirs(f"{work}/C", exist_ok=True)
-year_list = bytearray(751)
-year_list[0] = year - 1959
-year_list[year - 1959] = ord("C")
-open(f"{work}/MVND", "wb").write(year_list)
-
-def list_file(items):
-    image = bytearray(11000)
-    for place in range(1, 251):
-        image[place] = place
-    for number, (name, kind) in items.items():
-        at = 453 + 42 * number
-        image[at:at + len(name)] = name.encode()
-        image[at + 40] = kind
-    return image
-
-prefix = f"{work}/C/MVN{year}"
-open(prefix + "A", "wb").write(list_file({1: ("RENT", ord("R"))}))
-open(prefix + "I", "wb").write(list_file({1: ("ELM STREET", 0)}))
-open(prefix + "P", "wb").write(list_file({}))
-open(prefix + "J", "wb").write(b"")
-open(prefix + "S", "wb").write(b" " * 40)
-open(prefix + "C", "wb").write(b" " * 70)
-open(prefix + "E", "wb").write(bytes(360))
-open(prefix + "B", "wb").write(b" " * 8)
+year_python "$work" <<'PY'
+import sys
+from year_fixture import write_year
+write_year(sys.argv[1], 2026, accounts={1: ("RENT", "R")}, properties={1: "ELM STREET"})
 PY
 
 journal="$work/C/MVN2026J"
 special="$work/C/MVN2026S"
 comment="$work/C/MVN2026C"
 
-export TERM=xterm-256color
-tmx -f /dev/null new-session -d -s "$session" -x 80 -y 25 -c "$work" "sleep 600"
-tmx set-option -t "$session" status off >/dev/null
+open_session "sleep 600"
 
-start_program() {
-  tmx respawn-pane -k -t "$session" "cd '$work' && '$binary'; printf 'AFTER-EXIT'; sleep 30"
-  wait_for "PRESS 'Y'"
-  keys x
-  wait_for "MAIN MENU"
-}
-quit_from_menu() {
-  keys q
-  wait_for "AFTER-EXIT"
-}
 record_of() { od -An -tu1 -N24 "$journal" | xargs; }
 check_record() {
   local got
@@ -87,29 +48,7 @@ check_texts() {
 # The receipt: 3/15, $125.50, special payor/payee JONES CO, property 1,
 # account 1, comment FIRST RENT.
 start_program
-keys a
-wait_for "Press 'ENTER' To Go To First Empty Record"
-keys Enter
-wait_for "F8 = Initialize Bank Name"
-keys Up Enter
-wait_for "ALT/A = Quick Bank Balances"
-for field in 3 15 125.5; do
-  typed "$field"
-  keys Enter
-done
-keys Enter
-typed "*jones co"
-keys Enter
-typed "1"
-keys Enter
-typed "1"
-keys Enter
-wait_for "RENT"
-typed "first rent"
-keys Enter
-wait_for "Transaction 2"
-keys F10
-wait_for "MAIN MENU"
+enter_receipt
 quit_from_menu
 entered="244 0 0 0 6 49 0 0 1 0 3 15 251 1 0 0 0 0 0 0 2 0 2 0"
 check_record "$entered" "entered"
@@ -134,8 +73,7 @@ typed "250.75"
 for _ in 1 2 3 4 5 6 7; do keys Enter; done
 wait_for "To Display A Transaction - Enter Transaction Number"
 wait_for "250.75"
-keys F10
-wait_for "MAIN MENU"
+back_to_menu
 quit_from_menu
 corrected="244 0 0 0 243 97 0 0 1 0 3 15 251 1 0 0 0 0 0 0 2 0 2 0"
 check_record "$corrected" "corrected"
@@ -146,22 +84,11 @@ start_program
 keys a
 wait_for "Press 'ENTER' To Go To First Empty Record"
 screen_text | grep -qF "250.75" || fail "the corrected amount not listed"
-screen_text | grep -qF "Payor/Payee: (SPC) JONES CO" || fail "the special payor/payee not listed"
-screen_text | grep -qF "Comment: FIRST RENT" || fail "the comment not listed"
-keys F10
-wait_for "MAIN MENU"
+check_receipt_texts_listed
+back_to_menu
 
 # Deleted with +.
-keys d
-wait_for "DELETE/RESTORE TRANSACTION"
-typed "1"
-keys Enter
-wait_for "This Transaction is:"
-keys Enter
-wait_for "Restore Transaction and Record Transaction"
-typed "+"
-keys F10
-wait_for "MAIN MENU"
+delete_or_restore "+"
 quit_from_menu
 check_record "245 0 0 0 243 97 0 0 1 0 3 15 251 1 0 0 0 0 0 0 2 0 2 0" "deleted"
 
@@ -183,8 +110,7 @@ keys F9
 wait_for "CORRECT TRANSACTION"
 wait_for "250.75"
 screen_text | grep -qF "Has Been Deleted" && fail "the restored transaction still refused"
-keys F10
-wait_for "MAIN MENU"
+back_to_menu
 quit_from_menu
 check_record "$corrected" "restored"
 check_texts "restored"

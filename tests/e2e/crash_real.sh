@@ -14,41 +14,16 @@ set -uo pipefail
 
 binary=$(realpath "$1")
 fixture=$(cd "$(dirname "$0")/../fixtures/checks_run" && pwd)
-command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
-command -v python3 >/dev/null || { echo "python3 not installed: skipped"; exit 77; }
-
 session=morvane-crash
 key_pause=0.1
 source "$(dirname "$0")/tmux_lib.sh"
-
-# Starts the program in the world's directory with `environment` before it.
-start_program() {
-  local environment=$1
-  rm -f "$work/status"
-  tmx respawn-pane -k -t "$session" "cd '$work/world' && env $environment '$binary';
-    echo \$? > '$work/status'; printf 'AFTER-EXIT'; sleep 30"
-  wait_for "PRESS 'Y'" || return 1
-  keys x
-  wait_for "MAIN MENU"
-}
+skip_unless_installed tmux python3
+# The program runs in the world's directory, a fresh copy of the pristine one.
+program_dir="$work/world"
 
 # The populated year 1993 on drive C: three transactions, names, an address,
 # a special name and a comment (the fixture's hex files made into bytes).
-python3 - "$fixture" "$work/pristine" <<'PY'
-import os, re, sys
-fixture, world = sys.argv[1], sys.argv[2]
-def read_hex(path):
-    out = bytearray()
-    for line in open(path):
-        for token in line.split("#")[0].split():
-            byte, _, count = token.partition("*")
-            out += bytes([int(byte, 16)]) * (int(count) if count else 1)
-    return bytes(out)
-os.makedirs(f"{world}/C")
-open(f"{world}/MVND", "wb").write(read_hex(f"{fixture}/MVND.hex"))
-for name in os.listdir(f"{fixture}/C"):
-    open(f"{world}/C/{name[:-4]}", "wb").write(read_hex(f"{fixture}/C/{name}"))
-PY
+python3 "$e2e_dir/year_fixture.py" from-hex "$fixture" "$work/pristine"
 
 # Each file holds whole records; the earlier transactions are as they were,
 # their special name and comment too; a new journal record is the whole
@@ -81,9 +56,7 @@ print("; ".join(problems))
 PY
 }
 
-export TERM=xterm-256color
-tmx -f /dev/null new-session -d -s "$session" -x 80 -y 25 -c "$work" "sleep 30"
-tmx set-option -t "$session" status off >/dev/null
+open_session
 
 # The disbursement writes its special name, its comment and its journal
 # record: three write points; a fourth is never reached.
@@ -102,13 +75,11 @@ for n in 1 2 3 4; do
   done
   if ((n <= 3)); then
     wait_for "AFTER-EXIT" || continue
-    status=$(cat "$work/status" 2>/dev/null)
+    status=$(exit_status)
     [[ $status == 137 ]] || fail "kill at $n: status '$status', not 137 (SIGKILL)"
   else
-    keys F10
-    wait_for "MAIN MENU" || continue
-    keys q
-    wait_for "AFTER-EXIT" || continue
+    back_to_menu || continue
+    quit_from_menu || continue
   fi
   problems=$(check_files 2>&1)
   [[ -z $problems ]] || fail "kill at $n: $problems"
@@ -120,13 +91,10 @@ for n in 1 2 3 4; do
   wait_for "Press 'ENTER' To Go To First Empty Record" || continue
   screen_text | grep -qF "Transaction 3        Payor/Payee: (SPC) JOHN DOE" ||
     { fail "kill at $n: transaction 3 not listed"; screen_text; }
-  keys F10
-  wait_for "MAIN MENU" || continue
-  keys q
-  wait_for "AFTER-EXIT" || continue
+  back_to_menu || continue
+  quit_from_menu || continue
   # Exit Program ends with status 1.
-  [[ $(cat "$work/status" 2>/dev/null) == 1 ]] ||
-    fail "kill at $n: the restart ended with status $(cat "$work/status" 2>/dev/null)"
+  [[ $(exit_status) == 1 ]] || fail "kill at $n: the restart ended with status $(exit_status)"
   problems=$(check_files 2>&1)
   [[ -z $problems ]] || fail "kill at $n, after the restart: $problems"
 done
@@ -157,6 +125,16 @@ print("; ".join(problems))
 PY
 }
 
+# Backup Data Current Property onto drive A, from the main menu.
+start_backup() {
+  keys o
+  wait_for "BACKUP DATA CURRENT PROPERTY" && keys a Enter
+}
+# Past the finished backup's last file to the main menu, then Exit Program.
+finish_backup() {
+  wait_for "MVND to A:" && keys Enter && wait_for "MAIN MENU" && quit_from_menu
+}
+
 mkdir -p "$work/pristine/A"
 for name in MVN1993P MVN1993A MVN1993I MVN1993J MVN1993B MVN1993S MVN1993C MVN1993E MVND; do
   printf old > "$work/pristine/A/$name"
@@ -168,33 +146,21 @@ for n in $(seq 1 21); do
   rm -rf "$work/world"
   cp -r "$work/pristine" "$work/world"
   start_program "MORVANE_KILL_AT_WRITE=$n" || continue
-  keys o
-  wait_for "BACKUP DATA CURRENT PROPERTY" || continue
-  keys a Enter
+  start_backup || continue
   if ((n <= 20)); then
     wait_for "AFTER-EXIT" || continue
-    status=$(cat "$work/status" 2>/dev/null)
+    status=$(exit_status)
     [[ $status == 137 ]] || fail "backup killed at $n: status '$status', not 137 (SIGKILL)"
   else
-    wait_for "MVND to A:" || continue
-    keys Enter
-    wait_for "MAIN MENU" || continue
-    keys q
-    wait_for "AFTER-EXIT" || continue
+    finish_backup || continue
   fi
   problems=$(check_backup killed 2>&1)
   [[ -z $problems ]] || fail "backup killed at $n: $problems"
 
   # Started again and backed up again: the new backup, whole, nothing left beside it.
   start_program "" || continue
-  keys o
-  wait_for "BACKUP DATA CURRENT PROPERTY" || continue
-  keys a Enter
-  wait_for "MVND to A:" || continue
-  keys Enter
-  wait_for "MAIN MENU" || continue
-  keys q
-  wait_for "AFTER-EXIT" || continue
+  start_backup || continue
+  finish_backup || continue
   problems=$(check_backup after 2>&1)
   [[ -z $problems ]] || fail "backup killed at $n, backed up again: $problems"
   grep -q old "$work/world/A/MVND" && fail "backup killed at $n: the old backup is still there"

@@ -9,70 +9,33 @@
 set -uo pipefail
 
 binary=$(realpath "$1")
-command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
-command -v python3 >/dev/null || { echo "python3 not installed: skipped"; exit 77; }
-command -v soffice >/dev/null || { echo "soffice (libreoffice-calc-nogui) not installed: skipped"; exit 77; }
-
 session=morvane-calc
 source "$(dirname "$0")/tmux_lib.sh"
+skip_unless_installed tmux python3
+command -v soffice >/dev/null || { echo "soffice (libreoffice-calc-nogui) not installed: skipped"; exit 77; }
 
 # Year 2026 on drive C: accounts 1 RENT and 2 LATE "FEES" (receipts), 5
 # REPAIRS (disbursements), property 7 OAK AVENUE, and a few transactions,
 # three of them together beyond what 32 bits hold.
-python3 - "$work" <<'EOF'
-import struct, sys, os
-work = sys.argv[1]
-year = 2026
-os.makedirs(f"{work}/C", exist_ok=True)
-year_list = bytearray(751)
-year_list[0] = year - 1959
-year_list[year - 1959] = ord("C")
-open(f"{work}/MVND", "wb").write(year_list)
-
-def list_file(items):
-    image = bytearray(11000)
-    for place in range(1, 251):
-        image[place] = place
-    for number, (name, kind) in items.items():
-        at = 453 + 42 * number
-        image[at:at + len(name)] = name.encode()
-        image[at + 40] = kind
-    return image
-
-prefix = f"{work}/C/MVN{year}"
-open(prefix + "A", "wb").write(list_file({1: ("RENT", ord("R")), 2: ('LATE "FEES"', ord("R")),
-                                          5: ("REPAIRS", ord("D"))}))
-open(prefix + "I", "wb").write(list_file({7: ("OAK AVENUE", 0)}))
-open(prefix + "P", "wb").write(list_file({4: ("SMITH REALTY", 0)}))
-
-RECEIPT = (1 << 2) | (3 << 4) | (3 << 6)
-DISBURSEMENT = (2 << 2) | (3 << 4) | (3 << 6)
+year_python "$work" <<'PY'
+import sys
+from year_fixture import DISBURSEMENT, RECEIPT, journal_record, write_year
+# Each on day 5, from payor/payee 4.
 def record(flags, amount, prop, month, account):
-    return struct.pack("<BBHiHBBBB4sHHH", flags, 0, 0, amount, prop, month, 5, 4, account,
-                       bytes(4), 0, 0, 0)
-journal = [
-    record(RECEIPT, 123456, 7, 1, 1),
-    record(RECEIPT, -50, 7, 2, 2),
-    record(DISBURSEMENT, 2500, 3, 3, 5),
-    record(RECEIPT, 999999999, 3, 3, 1),
-    record(RECEIPT, 999999999, 3, 3, 1),
-    record(RECEIPT, 999999999, 3, 3, 1),
-]
-open(prefix + "J", "wb").write(b"".join(journal))
-open(prefix + "S", "wb").write(b" " * 40)
-open(prefix + "C", "wb").write(b" " * 70)
-open(prefix + "E", "wb").write(bytes(360))
-open(prefix + "B", "wb").write(b" " * 8)
-EOF
+    return journal_record(flags, amount, prop, month, 5, 4, account)
+write_year(sys.argv[1], 2026,
+           accounts={1: ("RENT", "R"), 2: ('LATE "FEES"', "R"), 5: ("REPAIRS", "D")},
+           properties={7: "OAK AVENUE"}, payors={4: "SMITH REALTY"},
+           journal=[record(RECEIPT, 123456, 7, 1, 1),
+                    record(RECEIPT, -50, 7, 2, 2),
+                    record(DISBURSEMENT, 2500, 3, 3, 5),
+                    record(RECEIPT, 999999999, 3, 3, 1),
+                    record(RECEIPT, 999999999, 3, 3, 1),
+                    record(RECEIPT, 999999999, 3, 3, 1)])
+PY
 
-export TERM=xterm-256color
-tmx -f /dev/null new-session -d -s "$session" -x 80 -y 25 -c "$work" \
-  "cd '$work' && '$binary'; printf 'AFTER-EXIT'; sleep 30"
-tmx set-option -t "$session" status off >/dev/null
-
-wait_for "PRESS 'Y'"
-keys x
-wait_for "MAIN MENU"
+open_session
+start_program
 
 # The monthly totals of all properties through the latest month: C:\MVN26000.PRN.
 keys i
@@ -107,8 +70,7 @@ wait_for 'Now Making a Lotus123 Import File Named "C:\MVN26007.PRN"'
 wait_for "File Complete - Press Any Key to Return to Main Menu"
 keys x
 wait_for "MAIN MENU"
-keys q
-wait_for "AFTER-EXIT"
+quit_from_menu
 
 mkdir -p "$work/home" "$work/sheets"
 for name in MVN26000 MVN26007; do

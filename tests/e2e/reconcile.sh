@@ -8,65 +8,27 @@
 set -uo pipefail
 
 binary=$(realpath "$1")
-command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
-command -v python3 >/dev/null || { echo "python3 not installed: skipped"; exit 77; }
-
 session=morvane-reconcile
 key_pause=0.15
 source "$(dirname "$0")/tmux_lib.sh"
-
-start_program() {
-  tmx respawn-pane -k -t "$session" "cd '$work' && '$binary'; printf 'AFTER-EXIT'; sleep 30"
-  wait_for "PRESS 'Y'"
-  keys x
-  wait_for "MAIN MENU"
-}
+skip_unless_installed tmux python3
 
 # Year 1991 on drive C: bank 1 "FIRST NATIONAL", payor/payee 1 SMITH REALTY,
 # receipts of 100.00, 250.50 and 40.00 and a check of 75.25, all into or
 # from bank 1 and none cleared.
-python3 - "$work" <<'PY'
-import struct, sys, os
-work = sys.argv[1]
-year = 1991
-os.makedirs(f"{work}/C", exist_ok=True)
-year_list = bytearray(751)
-year_list[0] = year - 1959
-year_list[year - 1959] = ord("C")
-open(f"{work}/MVND", "wb").write(year_list)
-
-def list_file(items, header=b""):
-    image = bytearray(11000)
-    for place in range(1, 251):
-        image[place] = place
-    image[251:251 + len(header)] = header
-    for number, name in items.items():
-        at = 453 + 42 * number
-        image[at:at + len(name)] = name.encode()
-    return image
-
-prefix = f"{work}/C/MVN{year}"
-open(prefix + "A", "wb").write(list_file({1: "RENT"}))
-open(prefix + "I", "wb").write(list_file({1: "ELM STREET"}))
-open(prefix + "P", "wb").write(list_file({1: "SMITH REALTY"}, b"FIRST NATIONAL".ljust(24)))
-
-RECEIPT = (1 << 2) | (3 << 4) | (3 << 6)
-DISBURSEMENT = (2 << 2) | (3 << 4) | (3 << 6)
+year_python "$work" <<'PY'
+import sys
+from year_fixture import DISBURSEMENT, RECEIPT, journal_record, write_year
+# Each on 1/15, for property 1, payor/payee 1 and account 1.
 def record(flags, amount, check):
-    return struct.pack("<BBHiHBBBB4sHHH", flags, 0, 0, amount, 1, 1, 15, 1, 1, bytes(4), check,
-                       0, 0)
-journal = [record(RECEIPT, 10000, 0), record(RECEIPT, 25050, 0),
-           record(DISBURSEMENT, 7525, 1001), record(RECEIPT, 4000, 0)]
-open(prefix + "J", "wb").write(b"".join(journal))
-open(prefix + "S", "wb").write(b" " * 40)
-open(prefix + "C", "wb").write(b" " * 70)
-open(prefix + "E", "wb").write(bytes(360))
-open(prefix + "B", "wb").write(b" " * 8)
+    return journal_record(flags, amount, 1, 1, 15, 1, 1, check)
+write_year(sys.argv[1], 1991, accounts={1: "RENT"}, properties={1: "ELM STREET"},
+           payors={1: "SMITH REALTY"}, payor_header=b"FIRST NATIONAL".ljust(24),
+           journal=[record(RECEIPT, 10000, 0), record(RECEIPT, 25050, 0),
+                    record(DISBURSEMENT, 7525, 1001), record(RECEIPT, 4000, 0)])
 PY
 
-export TERM=xterm-256color
-tmx -f /dev/null new-session -d -s "$session" -x 80 -y 25 -c "$work" "sleep 30"
-tmx set-option -t "$session" status off >/dev/null
+open_session
 start_program
 
 # Bank 1, then January 31 and February 28 as its statements.
@@ -109,10 +71,8 @@ keys F4
 wait_for "Balances of Cleared Transactions After Each Bank Statement"
 screen_text | grep -E '2/28/91' | grep -qF '275.25' ||
   { fail "bank balances screen has no 275.25 beside 2/28/91"; screen_text; }
-keys F10
-wait_for "MAIN MENU"
-keys q
-wait_for "AFTER-EXIT"
+back_to_menu
+quit_from_menu
 
 # The journal's clearing words (bank 1 statement 2 on 1-3) and the account
 # list's statement dates.
@@ -147,10 +107,8 @@ wait_for "Statement 2 - 2/28/91"
 typed 2
 wait_for "3     1/15         75.25   1001   2/28  SMITH REALTY"
 screen_text | grep -qF "4     1/15" && fail "an uncleared item on the list of cleared items"
-keys F10
-wait_for "MAIN MENU"
-keys q
-wait_for "AFTER-EXIT"
+back_to_menu
+quit_from_menu
 
 if [[ $failures -gt 0 ]]; then
   echo "$failures failure(s)"

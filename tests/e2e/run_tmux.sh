@@ -6,54 +6,11 @@
 set -uo pipefail
 
 binary=$(realpath "$1")
-command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
-
 session=morvane-e2e
 source "$(dirname "$0")/tmux_lib.sh"
-status_file="$work/status"
+skip_unless_installed tmux
 
-# The pane's command: the program (with an optional redirection and an
-# optional environment setting), its process id into the pid file, then its
-# exit status into the status file, the terminal modes it left into the modes
-# file and a marker to wait for.
-program_command() {
-  echo "cd '$work' && env ${2:-} sh -c 'echo \$\$ > pid; exec \"\$0\"' '$binary' ${1:-};" \
-    "echo \$? > '$status_file'; stty -a > '$work/modes' 2>&1; printf 'AFTER-EXIT'; sleep 30"
-}
-# Runs the program again in the same pane.
-relaunch() {
-  rm -f "$status_file" "$work/modes" "$work/pid"
-  tmx respawn-pane -k -t "$session" "$(program_command "${1:-}" "${2:-}")"
-}
-# The terminal is back in the shell's modes: it echoes and reads lines.
-check_modes_restored() {
-  grep -qE -- ' -icanon| -echo ' "$work/modes" && fail "$1 left the terminal raw: $(cat "$work/modes")"
-}
-exit_status() { cat "$status_file" 2>/dev/null; }
-# Sends a signal to the program whose process id is in the file given, only
-# while that process still runs the program.
-signal_program() {
-  local signal=$1 pid
-  pid=$(cat "$2" 2>/dev/null) || return 1
-  [[ -n $pid && $(readlink "/proc/$pid/exe" 2>/dev/null) == "$binary" ]] || return 1
-  kill -s "$signal" "$pid"
-}
-# Exit Program from the main menu, waiting until the program has ended.
-quit_from_menu() {
-  keys q
-  wait_for "AFTER-EXIT"
-}
-# Starts the program and goes past the opening screen to the main menu.
-start_program() {
-  relaunch
-  wait_for "PRESS 'Y'"
-  keys x
-  wait_for "MAIN MENU"
-}
-
-export TERM=xterm-256color
-tmx -f /dev/null new-session -d -s "$session" -x 80 -y 25 -c "$work" "$(program_command)"
-tmx set-option -t "$session" status off >/dev/null
+open_session "$(program_command)"
 
 wait_for "PRESS 'Y' TO CHOOSE YEAR OR ANY OTHER KEY FOR DEFAULT YEAR"
 wait_for "REAL ESTATE ACCOUNTING SOFTWARE"
@@ -74,20 +31,7 @@ year=$(date +%Y)
 wait_for "Year $year - Data Located on Drive -"
 keys c
 wait_for "Year $year - Data Located on Drive - C:"
-keys Enter
-for list in "Property" "Account" "Payor/Payee"; do
-  wait_for "$list List File Not Found on Drive"
-  keys Down
-  sleep 0.1
-  keys Down
-  sleep 0.1
-  keys Enter
-done
-for file in "Journal" "Special Payor/Payee" "Comment" "Address" "Breakdown"; do
-  wait_for "$file File Not Found, Press F7 to Create A Blank One"
-  keys F7
-done
-wait_for "MAIN MENU"
+make_blank_files
 wait_for "Enter Transaction"
 wait_for "Exit Program"
 wait_for "YEAR $year"
@@ -155,7 +99,7 @@ status=$(exit_status)
 
 # Too small a terminal is refused with status 1.
 tmx resize-window -t "$session" -x 80 -y 24 2>/dev/null
-relaunch "2>'$work/err'"
+relaunch "" "2>'$work/err'"
 wait_for "AFTER-EXIT"
 status=$(exit_status)
 [[ $status == 1 ]] || fail "small terminal gave status '$status', not 1"
@@ -163,7 +107,7 @@ grep -q '80x25' "$work/err" || fail "no size explanation on standard error: $(ca
 
 # A terminal that cannot place the cursor is refused the same way.
 tmx resize-window -t "$session" -x 80 -y 25 2>/dev/null
-relaunch "2>'$work/err'" "TERM=dumb"
+relaunch "TERM=dumb" "2>'$work/err'"
 wait_for "AFTER-EXIT"
 status=$(exit_status)
 [[ $status == 1 ]] || fail "TERM=dumb gave status '$status', not 1"
@@ -172,7 +116,7 @@ grep -q 'place the cursor' "$work/err" || fail "no explanation for TERM=dumb: $(
 # Every signal that ends the program leaves the terminal as the shell had it.
 for signal in QUIT USR1 USR2 ALRM TERM PROF; do
   start_program
-  signal_program "$signal" "$work/pid" || fail "no program to send SIG$signal to"
+  signal_program "$signal" || fail "no program to send SIG$signal to"
   wait_for "AFTER-EXIT"
   status=$(exit_status)
   expected=$((128 + $(kill -l "$signal")))
@@ -246,29 +190,7 @@ keys Escape
 sleep 0.2
 keys Escape
 wait_for "MAIN MENU"
-keys a
-wait_for "Press 'ENTER' To Go To First Empty Record"
-keys Enter
-wait_for "F8 = Initialize Bank Name"
-keys Up Enter
-wait_for "ALT/A = Quick Bank Balances"
-for field in 3 15 125.5; do
-  typed "$field"
-  keys Enter
-done
-keys Enter
-typed "*jones co"
-keys Enter
-typed "1"
-keys Enter
-typed "1"
-keys Enter
-wait_for "RENT"
-typed "first rent"
-keys Enter
-wait_for "Transaction 2"
-keys F10
-wait_for "MAIN MENU"
+enter_receipt
 quit_from_menu
 journal="$work/C/MVN${year}J"
 [[ $(stat -c %s "$journal") -eq 24 ]] || fail "journal is $(stat -c %s "$journal") bytes, not 24"
@@ -283,28 +205,13 @@ comment=$(dd if="$work/C/MVN${year}C" bs=1 skip=70 count=70 2>/dev/null)
 start_program
 keys a
 wait_for "Press 'ENTER' To Go To First Empty Record"
-screen_text | grep -qF "Payor/Payee: (SPC) JONES CO" || fail "the special payor/payee not listed"
-screen_text | grep -qF "Comment: FIRST RENT" || fail "the comment not listed"
+check_receipt_texts_listed
 screen_text | grep -qF "Receive in Bank 1" || fail "the receipt not listed"
-keys F10
-wait_for "MAIN MENU"
+back_to_menu
 quit_from_menu
 
 # Delete/Restore: the receipt deleted with +, seen deleted after a restart,
 # restored with -; only the deleted bit of its journal record ever changes.
-delete_or_restore() {
-  keys d
-  wait_for "DELETE/RESTORE TRANSACTION"
-  typed "1"
-  keys Enter
-  wait_for "This Transaction is:"
-  keys Enter
-  wait_for "Restore Transaction and Record Transaction"
-  typed "$1"
-  sleep 0.2
-  keys F10
-  wait_for "MAIN MENU"
-}
 start_program
 delete_or_restore "+"
 quit_from_menu
@@ -315,8 +222,7 @@ start_program
 keys a
 wait_for "Press 'ENTER' To Go To First Empty Record"
 screen_text | grep -qF "Transaction 1    Has Been Deleted" || fail "the deletion not listed"
-keys F10
-wait_for "MAIN MENU"
+back_to_menu
 delete_or_restore "-"
 quit_from_menu
 record=$(od -An -tu1 -N24 "$journal" | xargs)

@@ -8,30 +8,11 @@
 set -uo pipefail
 
 binary=$(realpath "$1")
-command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
-
 session=morvane-signals
 source "$(dirname "$0")/tmux_lib.sh"
-status_file="$work/status"
+skip_unless_installed tmux
 
-program_command() {
-  echo "cd '$work' && sh -c 'echo \$\$ > pid; exec \"\$0\"' '$binary';" \
-    "echo \$? > '$status_file'; stty -a > '$work/modes' 2>&1; printf 'AFTER-EXIT'; sleep 30"
-}
-relaunch() {
-  rm -f "$status_file" "$work/modes" "$work/pid"
-  tmx respawn-pane -k -t "$session" "$(program_command)"
-}
-signal_program() {
-  local signal=$1 pid
-  pid=$(cat "$work/pid" 2>/dev/null) || return 1
-  [[ -n $pid && $(readlink "/proc/$pid/exe" 2>/dev/null) == "$binary" ]] || return 1
-  kill -s "$signal" "$pid"
-}
-
-export TERM=xterm-256color
-tmx -f /dev/null new-session -d -s "$session" -x 80 -y 25 -c "$work" "$(program_command)"
-tmx set-option -t "$session" status off >/dev/null
+open_session "$(program_command)"
 
 # A blank year made through the program itself: the year list, then the
 # current year's eight files on drive C.
@@ -45,22 +26,8 @@ wait_for "CHOOSE ACCOUNTING YEAR"
 year=$(date +%Y)
 keys c
 wait_for "Data Located on Drive - C:"
-keys Enter
-for list in "Property" "Account" "Payor/Payee"; do
-  wait_for "$list List File Not Found on Drive"
-  keys Down
-  sleep 0.1
-  keys Down
-  sleep 0.1
-  keys Enter
-done
-for file in "Journal" "Special Payor/Payee" "Comment" "Address" "Breakdown"; do
-  wait_for "$file File Not Found, Press F7 to Create A Blank One"
-  keys F7
-done
-wait_for "MAIN MENU"
-keys q
-wait_for "AFTER-EXIT"
+make_blank_files
+quit_from_menu
 
 # Each file holds whole records (lists and the year list their exact sizes).
 check_files() {
@@ -82,20 +49,16 @@ expect_signal_end() {
   local where=$1 signal=$2 status expected
   signal_program "$signal" || { fail "$where: no program to send SIG$signal to"; return; }
   wait_for "AFTER-EXIT" || return
-  status=$(cat "$status_file" 2>/dev/null)
+  status=$(exit_status)
   expected=$((128 + $(kill -l "$signal")))
   [[ $status == "$expected" ]] || fail "$where: SIG$signal gave status '$status', not $expected"
-  grep -qE -- ' -icanon| -echo ' "$work/modes" &&
-    fail "$where: SIG$signal left the terminal raw: $(cat "$work/modes")"
+  check_modes_restored "$where: SIG$signal"
   check_files "$where after SIG$signal"
 }
 
 for letter in a b c d e f g h i j k l m n o p; do
   for signal in TERM HUP INT; do
-    relaunch
-    wait_for "PRESS 'Y'" || continue
-    keys x
-    wait_for "MAIN MENU" || continue
+    start_program || continue
     keys "$letter"
     sleep 0.4
     expect_signal_end "$letter" "$signal"
@@ -107,40 +70,31 @@ done
 for list in P I; do
   printf 'FIRST' | dd of="$work/C/MVN$year$list" bs=1 seek=495 conv=notrunc status=none
 done
-step() {
-  keys "$1"
-  sleep 0.2
-}
-typed() {
-  tmx send-keys -t "$session" -l "$1"
-  sleep 0.2
-}
+# The deeper screens get a moment after every key.
+key_pause=0.2
 # Into a disbursement's form from the main menu, up to its payor/payee.
 to_payor_field() {
-  step a
+  keys a
   wait_for "Press 'ENTER' To Go To First Empty Record" || return 1
-  step Enter
+  keys Enter
   wait_for "Rotate down to Select Bank Action" || return 1
-  step Enter
+  keys Enter
   for field in 3 4 10 ""; do
     typed "$field"
-    step Enter
+    keys Enter
   done
 }
 to_screen() {
   case $1 in
     editor) to_payor_field && wait_for "10.00     Check Number" && typed 1 ;;
-    allocation) to_payor_field && typed 1 && step Enter && typed '*' && step F2 &&
+    allocation) to_payor_field && typed 1 && keys Enter && typed '*' && keys F2 &&
       wait_for "ENTER TRANSACTION (ALLOCATE AMOUNT)" ;;
-    amend) step m && step F8 && typed oak ;;
+    amend) keys m && keys F8 && typed oak ;;
   esac
 }
 for screen in editor allocation amend; do
   for signal in TERM HUP; do
-    relaunch
-    wait_for "PRESS 'Y'" || continue
-    keys x
-    wait_for "MAIN MENU" || continue
+    start_program || continue
     to_screen "$screen" || continue
     sleep 0.3
     expect_signal_end "$screen" "$signal"
