@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # SIGTERM, SIGHUP and SIGINT sent to the real morvane at the first screen of
-# every menu command, and SIGTERM and SIGHUP at a few deeper ones (the field
-# editor mid-entry, the allocation screen, a list name being amended), in a
-# detached 80x25 tmux session: each ends the program with 128 + the signal,
-# leaves the terminal in the shell's modes and the year's files whole. Exit
-# 77 (skipped) when tmux is missing.
+# every menu command, and at deeper ones: the opening screen, the year
+# chooser, the field editor mid-entry, the allocation screen, a correction, a
+# list name and an address being typed, a bank name, the check run's second
+# transaction, the property balances, the account totals, the backup's
+# destination and the reconciliation list just after an item was cleared; in
+# a detached 80x25 tmux session. Each ends the program with 128 + the
+# signal, leaves the terminal in the shell's modes and the year's files
+# whole. Exit 77 (skipped) when tmux is missing.
 set -uo pipefail
 
 binary=$(realpath "$1")
@@ -65,11 +68,18 @@ for letter in a b c d e f g h i j k l m n o p; do
   done
 done
 
-# Deeper screens need names: payor/payee 1 and property 1 (each list's first
-# name at byte 495).
+# Deeper screens need names and transactions: payor/payee 1 and property 1
+# (each list's first name at byte 495), a disbursement of 10.00 with check 17
+# and a receipt of 25.00.
 for list in P I; do
   printf 'FIRST' | dd of="$work/C/MVN$year$list" bs=1 seek=495 conv=notrunc status=none
 done
+year_python "$work/C/MVN${year}J" <<'PY'
+import sys
+from year_fixture import DISBURSEMENT, RECEIPT, journal_record, write
+write(sys.argv[1], journal_record(DISBURSEMENT, 1000, 1, 3, 4, 1, 0, 17) +
+      journal_record(RECEIPT, 2500, 1, 3, 5, 1, 0))
+PY
 # The deeper screens get a moment after every key.
 key_pause=0.2
 # Into a disbursement's form from the main menu, up to its payor/payee.
@@ -90,10 +100,28 @@ to_screen() {
     allocation) to_payor_field && typed 1 && keys Enter && typed '*' && keys F2 &&
       wait_for "ENTER TRANSACTION (ALLOCATE AMOUNT)" ;;
     amend) keys m && keys F8 && typed oak ;;
+    chooser) keys p && wait_for "CHOOSE ACCOUNTING YEAR" ;;
+    correction) keys b && typed 1 && keys Enter && wait_for "Check Number 17" ;;
+    address) keys l && keys F9 && wait_for "Mode For Entry of Payor/Payee Addresses" &&
+      keys Enter && typed "12 main" ;;
+    bank_name) keys h && keys F8 && typed 1 && keys Enter && typed "city" ;;
+    check_run) keys e && typed 1 && keys Enter && wait_for "Last Transaction for a Check:" ;;
+    property_balances) keys h && keys F7 && wait_for "PROPERTY BALANCES" ;;
+    totals) keys i && keys Enter && wait_for "READ/PRINT/FILE ACCOUNT TOTALS" ;;
+    backup) keys o && typed a && wait_for 'A:\' ;;
+    reconcile) keys k && keys Enter && typed 12 && keys Enter && typed 31 && keys Enter &&
+      keys F1 && typed 4 && wait_for "10.00   17" && typed '*' && wait_for "12/31  FIRST" ;;
   esac
 }
-for screen in editor allocation amend; do
-  for signal in TERM HUP; do
+# The opening screen, before any key.
+for signal in TERM HUP INT; do
+  relaunch
+  wait_for "PRESS 'Y'" || continue
+  expect_signal_end "the opening screen" "$signal"
+done
+for screen in editor allocation amend chooser correction address bank_name check_run \
+  property_balances totals backup reconcile; do
+  for signal in TERM HUP INT; do
     start_program || continue
     to_screen "$screen" || continue
     sleep 0.3
