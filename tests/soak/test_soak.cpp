@@ -190,6 +190,18 @@ bool active_year_is_populated(const YearFilesOnDisk& year) {
   return year_of_index(index) == testing::kPopulatedYear && drive_code_at(list, index) == 'C';
 }
 
+// The keys chose another year (F5, Change to Another Year): the next round
+// starts on the populated year again, or every later round would stop at the
+// other year's missing files.
+void make_populated_year_active(const fs::path& world) {
+  std::vector<uint8_t> bytes = testing::read_bytes(world / "MVND");
+  bytes.resize(kYearListSize);
+  const int index = index_of_year(testing::kPopulatedYear);
+  bytes[0] = static_cast<uint8_t>(index);
+  bytes[static_cast<std::size_t>(index)] = 'C';
+  testing::write_bytes(world / "MVND", bytes);
+}
+
 // Only bit 0 of the journal's flag bytes differs.
 bool only_deleted_bits_differ(const YearFilesOnDisk& now, const YearFilesOnDisk& before) {
   const auto& a = now['J'];
@@ -265,6 +277,8 @@ SoakResult soak_command(int row, long keys_per_command, unsigned seed) {
       if (reopened.screen.find("MAIN MENU") == std::string::npos) {
         faults.push_back("the year does not open again:\n" + reopened.screen);
       }
+    } else {
+      make_populated_year_active(world);
     }
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
     if (!faults.empty()) break;
