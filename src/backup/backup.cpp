@@ -86,11 +86,17 @@ struct Failure {
   const char* message;
 };
 
+// A new copy staged where a backup stopped part-way may have left others of
+// the same file; those go first (the destination is held).
+StagedFile stage_backup_copy(App& app, const std::string& destination) {
+  app.drives.remove_leftover_stages(destination);
+  return app.drives.stage_file(destination);
+}
+
 // One source file read to its end into a staged copy that carries its date and time.
 std::optional<Failure> stage_copy(App& app, File& source, const std::string& destination,
                                   std::vector<StagedFile>& staged) {
-  app.drives.remove_leftover_stages(destination);
-  StagedFile copy = app.drives.stage_file(destination);
+  StagedFile copy = stage_backup_copy(app, destination);
   if (!copy.is_open()) return Failure{kCannotOpenDestination};
   if (!source.seek(0)) return Failure{kErrorReading};
   switch (copy_to_end(source, copy.file())) {
@@ -147,8 +153,7 @@ std::optional<Failure> stage_year_list(App& app, const std::string& destination,
                                        std::vector<StagedFile>& staged) {
   File source = app.drives.open(kYearListFileName, OpenMode::read_only);
   if (!source.is_open()) return Failure{kCannotOpenSource};
-  app.drives.remove_leftover_stages(destination);
-  StagedFile copy = app.drives.stage_file(destination);
+  StagedFile copy = stage_backup_copy(app, destination);
   if (!copy.is_open()) return Failure{kCannotOpenDestination};
   const std::vector<uint8_t> bytes = year_list_backup_bytes(app.years.year_list);
   if (copy.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))

@@ -536,12 +536,16 @@ bool Drives::make_directory(const std::string& dos_name) {
   return false;
 }
 
+std::optional<std::string> Drives::linked_path(const std::string& dos_name) {
+  auto path = host_path(dos_name);
+  if (!path) return std::nullopt;
+  return follow_links(*path);
+}
+
 StagedFile Drives::stage_file(const std::string& dos_name, IfMissing if_missing) {
   faults_->read_kill_point(environment_);
   StagedFile staged;
-  auto path = host_path(dos_name);
-  if (!path) return staged;
-  auto target = follow_links(*path);
+  auto target = linked_path(dos_name);
   if (!target) return staged;
   mode_t mode = new_file_mode();
   struct stat info {};
@@ -692,17 +696,13 @@ DirectoryHold Drives::hold_directory(const std::string& dos_directory) {
 }
 
 DirectoryHold Drives::hold_directory_of(const std::string& dos_name) {
-  auto path = host_path(dos_name);
-  if (!path) return {};
-  auto target = follow_links(*path);
+  auto target = linked_path(dos_name);
   if (!target) return {};
   return DirectoryHold(parent_directory(*target));
 }
 
 void Drives::remove_leftover_stages(const std::string& dos_name) {
-  auto path = host_path(dos_name);
-  if (!path) return;
-  auto target = follow_links(*path);
+  auto target = linked_path(dos_name);
   if (!target) return;
   const std::string directory = parent_directory(*target);
   const std::string name = base_name(*target);
@@ -715,6 +715,12 @@ void Drives::remove_leftover_stages(const std::string& dos_name) {
   ::closedir(listing);
   for (const std::string& leftover : leftovers) ::unlink(join_path(directory, leftover).c_str());
   if (!leftovers.empty()) sync_directory(directory);
+}
+
+bool Drives::close_set(const std::string& directory, const std::string& record_name,
+                       bool all_in_place) {
+  if (!sync_directory(directory) || !all_in_place) return false;
+  return remove_file(record_name) && sync_directory(directory);
 }
 
 bool Drives::install_together(const std::string& dos_directory, std::vector<StagedFile>& files) {
@@ -748,8 +754,7 @@ bool Drives::install_together(const std::string& dos_directory, std::vector<Stag
     file->file_.close();
     file->temporary_.clear();
   }
-  if (!sync_directory(*directory) || !all_in_place) return false;
-  return remove_file(record_name) && sync_directory(*directory);
+  return close_set(*directory, record_name, all_in_place);
 }
 
 bool Drives::finish_interrupted_set(const std::string& dos_directory) {
@@ -776,8 +781,7 @@ bool Drives::finish_interrupted_set(const std::string& dos_directory) {
     faults_->pass_write_point();
     if (::rename(staged.c_str(), join_path(*directory, target).c_str()) != 0) all_in_place = false;
   }
-  if (!sync_directory(*directory) || !all_in_place) return false;
-  return remove_file(record_name) && sync_directory(*directory);
+  return close_set(*directory, record_name, all_in_place);
 }
 
 CopyResult copy_to_end(File& source, File& destination) {

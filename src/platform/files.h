@@ -125,7 +125,6 @@ class StagedFile {
 class DirectoryHold {
  public:
   DirectoryHold() = default;
-  explicit DirectoryHold(const std::string& host_directory);
   DirectoryHold(const DirectoryHold&) = delete;
   DirectoryHold& operator=(const DirectoryHold&) = delete;
   DirectoryHold(DirectoryHold&& other) noexcept;
@@ -134,6 +133,8 @@ class DirectoryHold {
   bool held() const { return fd_ >= 0; }
 
  private:
+  friend class Drives;
+  explicit DirectoryHold(const std::string& host_directory);
   int fd_ = -1;
 };
 
@@ -243,6 +244,11 @@ class Drives {
     Denied what;
   };
   std::optional<std::string> drive_root(char letter);
+  // The host path a DOS name reaches once its symbolic links are followed.
+  std::optional<std::string> linked_path(const std::string& dos_name);
+  // A set's last step: the directory committed and, once every file of the
+  // set is in place, its record removed.
+  bool close_set(const std::string& directory, const std::string& record_name, bool all_in_place);
   bool writes_fail(const std::string& dos_name) const;
   bool denied(const std::string& dos_name, bool for_writing) const;
 
