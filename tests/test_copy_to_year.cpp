@@ -30,15 +30,9 @@ struct ToYear : YearFiles {
     records[5].flags |= kDeletedBit;
     records[5].check_number = 77;
     records[6].flags &= static_cast<uint8_t>(~kDeletedBit);
-    put(kJournalName, journal_bytes(records));
-    put(kSpecialName, joined({text_record("", 40), text_record("ONE-OFF PLUMBER", 40)}));
-    put(kCommentName, joined({text_record("", 70), text_record("NEW PIPES", 70)}));
-    put(kBreakdownName, breakdown_bytes({{2, 12, 0, 30000}, {0, 30, 0, 20000}}));
-    open_files();
+    put_ten_transaction_files(*this, records);
     files().year_text = "1991";
-    files().year_two_digits = "91";
     files().bottom_line = "YEAR 1991";
-    for (auto& image : h.app.lists.images) make_blank_list(image);
     write_blank_year(h.dir.path(), 1992, 'E');
     h.app.years.year_list.bytes[1991 - 1959] = 'D';
     h.app.years.year_list.bytes[1992 - 1959] = 'E';

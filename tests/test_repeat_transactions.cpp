@@ -33,15 +33,9 @@ struct Repeat : testing::YearFiles {
                   Settings settings = {})
       : YearFiles(keys, settings) {
     using namespace testing;
-    put(kJournalName, journal_bytes(records));
-    put(kSpecialName, joined({text_record("", 40), text_record("ONE-OFF PLUMBER", 40)}));
-    put(kCommentName, joined({text_record("", 70), text_record("NEW PIPES", 70)}));
-    put(kBreakdownName, breakdown_bytes({{2, 12, 0, 30000}, {0, 30, 0, 20000}}));
-    open_files();
+    put_ten_transaction_files(*this, records);
     files().year_text = "1991";
-    files().year_two_digits = "91";
     files().bottom_line = "YEAR 1991";
-    for (auto& image : h.app.lists.images) make_blank_list(image);
     set_item_name(h.app.lists.of(kPayorPayeeList), 1, "SMITH REALTY");
     set_item_name(h.app.lists.of(kPropertyList), 1, "ELM STREET");
     set_item_name(h.app.lists.of(kAccountList), 1, "RENT");

@@ -57,17 +57,23 @@ inline std::vector<JournalRecord> ten_transactions() {
   return records;
 }
 
+// `records` on 1991's open files, with the special payor/payee, comment
+// and breakdown records transaction 5 names, and blank lists.
+inline void put_ten_transaction_files(YearFiles& year, const std::vector<JournalRecord>& records) {
+  year.put(kJournalName, journal_bytes(records));
+  year.put(kSpecialName, joined({text_record("", 40), text_record("ONE-OFF PLUMBER", 40)}));
+  year.put(kCommentName, joined({text_record("", 70), text_record("NEW PIPES", 70)}));
+  year.put(kBreakdownName, breakdown_bytes({{2, 12, 0, 30000}, {0, 30, 0, 20000}}));
+  year.open_files();
+  year.files().year_two_digits = "91";
+  for (auto& image : year.h.app.lists.images) make_blank_list(image);
+}
+
 // Those transactions on the year's open files, with a few list names.
 struct Journal : YearFiles {
   explicit Journal(std::string_view keys, std::vector<JournalRecord> records = ten_transactions())
       : YearFiles(keys) {
-    put(kJournalName, journal_bytes(records));
-    put(kSpecialName, joined({text_record("", 40), text_record("ONE-OFF PLUMBER", 40)}));
-    put(kCommentName, joined({text_record("", 70), text_record("NEW PIPES", 70)}));
-    put(kBreakdownName, breakdown_bytes({{2, 12, 0, 30000}, {0, 30, 0, 20000}}));
-    open_files();
-    files().year_two_digits = "91";
-    for (auto& image : h.app.lists.images) make_blank_list(image);
+    put_ten_transaction_files(*this, records);
     set_item_name(h.app.lists.of(kPayorPayeeList), 1, "SMITH REALTY");
     set_item_name(h.app.lists.of(kPropertyList), 1, "ELM STREET");
     set_item_name(h.app.lists.of(kAccountList), 1, "RENT");
