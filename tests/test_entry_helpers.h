@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@ namespace morvane::testing {
 struct EntryWorld : ListWorld {
   // Files that replace the blank ones of the year before the run.
   std::optional<std::vector<uint8_t>> journal, special, comment, breakdown;
+  // Files then made this long by letter, the rest a hole (a sparse file).
+  std::map<char, std::uintmax_t> lengths;
 
   std::optional<int> run(std::string_view keys) {
     write_blank_year(h.dir.path(), 1993, 'C');
@@ -27,6 +31,7 @@ struct EntryWorld : ListWorld {
     if (special) write_bytes(file('S'), *special);
     if (comment) write_bytes(file('C'), *comment);
     if (breakdown) write_bytes(file('B'), *breakdown);
+    for (const auto& [letter, length] : lengths) std::filesystem::resize_file(file(letter), length);
     h.console.type("x");
     h.console.type(keys);
     return h.run();

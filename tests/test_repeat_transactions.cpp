@@ -3,6 +3,8 @@
 // own; the refusals that keep a copy from starting, and a failure part-way.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/commands.h"
 #include "journal/copy_rules.h"
 #include "journal/repeat_transactions.h"
@@ -240,6 +242,41 @@ TEST(RepeatTransactions, ARangeThatDoesNotFitWritesNothing) {
     EXPECT_EQ(r.bytes(testing::kBreakdownName), breakdown) << c.name;
     EXPECT_EQ(r.bytes(testing::kCommentName).size(), 140u) << c.name;
   }
+}
+
+// A copy of a blank special name or comment takes no record. On a file
+// longer than a 16-bit link can name, the copy's link used to be the next
+// number cut to 16 bits: record 2 of the file, transaction 5's, which the
+// blank text was then written over.
+TEST(RepeatTransactions, BlankTextsOnFilesBeyondTheirLinksLeaveOtherRecordsAlone) {
+  std::vector<JournalRecord> records = six_deleted();
+  records[3].payor_payee = kSpecialPayorPayee;
+  records[3].special_link = 3;
+  records[3].comment_link = 3;
+  Repeat r("4{Enter}{Enter}4{Enter}{Enter}" + std::string(kMarchFifteenth) + "{Enter}", records);
+  using testing::joined;
+  using testing::text_record;
+  const std::vector<uint8_t> special =
+      joined({text_record("", 40), text_record("ONE-OFF PLUMBER", 40), text_record("", 40)});
+  const std::vector<uint8_t> comment =
+      joined({text_record("", 70), text_record("NEW PIPES", 70), text_record("", 70)});
+  r.put(testing::kSpecialName, special);
+  r.put(testing::kCommentName, comment);
+  std::filesystem::resize_file(r.path(testing::kSpecialName), 65'537u * kSpecialRecordSize);
+  std::filesystem::resize_file(r.path(testing::kCommentName), 65'537u * kCommentRecordSize);
+  r.open_files();
+  EXPECT_FALSE(r.run());
+  ASSERT_EQ(r.transactions(), 11u);
+  EXPECT_EQ(r.on_disk(11).special_link, 0);
+  EXPECT_EQ(r.on_disk(11).comment_link, 0);
+  std::vector<uint8_t> special_now = r.bytes(testing::kSpecialName);
+  std::vector<uint8_t> comment_now = r.bytes(testing::kCommentName);
+  EXPECT_EQ(special_now.size(), 65'537u * kSpecialRecordSize);
+  EXPECT_EQ(comment_now.size(), 65'537u * kCommentRecordSize);
+  special_now.resize(special.size());
+  comment_now.resize(comment.size());
+  EXPECT_EQ(special_now, special);
+  EXPECT_EQ(comment_now, comment);
 }
 
 TEST(RepeatTransactions, AFailedWriteStopsTheCopyAtOnce) {

@@ -360,6 +360,62 @@ TEST(ToolCheck, EveryKindOfInconsistencyWithItsPlace) {
   EXPECT_EQ(lines, expected);
 }
 
+// A record two transactions link is written over by either one's
+// correction; a file longer than a 16-bit link can name has records no
+// transaction can reach (and once had next numbers that wrapped).
+TEST(ToolCheck, RecordsTwoTransactionsLinkAndFilesBeyondTheirLinks) {
+  MemoryYear year;
+  const uint16_t comment = year.text(DataFile::comment, kCommentRecordSize, "RENT");  // 2
+  const uint16_t special = year.text(DataFile::special, kSpecialRecordSize, "ACME");  // 2
+  const uint16_t head = year.chain({{7, 600}, {9, 400}});                             // 1, 2
+  JournalRecord first = receipt(1'000, head);
+  first.comment_link = comment;
+  year.add(first);  // 1
+  JournalRecord named = receipt(5, 7);
+  named.payor_payee = kSpecialPayorPayee;
+  named.special_link = special;
+  year.add(named);  // 2
+  // Deleted, and a special link kept from an earlier special payor/payee:
+  // a restore and a correction back to special write over both records.
+  JournalRecord both = named;
+  both.flags |= kDeletedBit;
+  both.payor_payee = 4;
+  both.comment_link = comment;
+  year.add(both);  // 3
+  JournalRecord inside = receipt(400, static_cast<uint16_t>(head + 1));
+  year.add(inside);  // 4: its chain is the rest of transaction 1's
+  const std::vector<std::string> sound = {
+      "C: record 2 (transaction 3): is the comment of transaction 1 too",
+      "S: record 2 (transaction 3): is the special payor/payee of transaction 2 too",
+      "B: record 2 (transaction 4): is in the chain of transaction 1 too",
+  };
+  auto lines = [&] {
+    std::vector<std::string> all;
+    for (const Finding& finding : check_year(year.data)) {
+      all.push_back(finding_line(year.data, finding));
+    }
+    return all;
+  };
+  EXPECT_EQ(lines(), sound);
+
+  // Sizes as on disk, past what the bytes read hold.
+  year.data.sizes[static_cast<int>(DataFile::special)] = 65'536 * kSpecialRecordSize;
+  year.data.sizes[static_cast<int>(DataFile::comment)] = (int64_t{1} << 32) / 70 * 70;
+  year.data.sizes[static_cast<int>(DataFile::breakdown)] = 65'537 * kBreakdownRecordSize;
+  std::vector<std::string> expected = {
+      "S: holds 65536 records; a link reaches record 65,535 at most",
+      "C: holds 61356675 records; a link reaches record 65,535 at most",
+      "B: holds 65537 records; a link reaches record 65,535 at most",
+  };
+  expected.insert(expected.end(), sound.begin(), sound.end());
+  EXPECT_EQ(lines(), expected);
+  // The most each file's links can name is no finding.
+  year.data.sizes[static_cast<int>(DataFile::special)] = 65'535 * kSpecialRecordSize;
+  year.data.sizes[static_cast<int>(DataFile::comment)] = 65'535 * kCommentRecordSize;
+  year.data.sizes[static_cast<int>(DataFile::breakdown)] = 65'536 * kBreakdownRecordSize;
+  EXPECT_EQ(lines(), sound);
+}
+
 // Commands on a year on disk.
 struct ToolRun {
   TempDir dir;
@@ -491,6 +547,40 @@ TEST(ToolCommands, DamagedFilesMakeExitOne) {
             std::string::npos)
       << tool.err;
   EXPECT_EQ(tool.out.find("(3)"), std::string::npos);
+}
+
+// The year on disk: a comment given to a second transaction and a comment
+// file stretched (sparse) to 65,537 records are found, not passed as sound.
+TEST(ToolCommands, ASharedCommentAndAFileBeyondItsLinksMakeExitOne) {
+  ToolRun tool;
+  testing::write_tool_year(tool.dir.path(), kSmallYear);
+  const std::filesystem::path journal = tool.dir.path() / "C" / "MVN1991J";
+  const std::filesystem::path comments = tool.dir.path() / "C" / "MVN1991C";
+  std::vector<uint8_t> bytes = testing::read_bytes(journal);
+  constexpr std::size_t kCommentLinkAt = 20;
+  std::vector<uint32_t> commented;
+  for (uint32_t n = 1; n * kJournalRecordSize <= bytes.size() && commented.size() < 2; ++n) {
+    if (get_u16(&bytes[journal_offset(n) + kCommentLinkAt]) != 0) commented.push_back(n);
+  }
+  ASSERT_EQ(commented.size(), 2u);
+  const std::size_t first = static_cast<std::size_t>(journal_offset(commented[0])) + kCommentLinkAt;
+  const std::size_t second =
+      static_cast<std::size_t>(journal_offset(commented[1])) + kCommentLinkAt;
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(first), 2,
+              bytes.begin() + static_cast<std::ptrdiff_t>(second));
+  testing::write_bytes(journal, bytes);
+  std::filesystem::resize_file(comments, 65'537u * kCommentRecordSize);
+  EXPECT_EQ(tool.run({"check"}), kToolFoundFaults);
+  EXPECT_NE(tool.out.find(comments.string() +
+                          ": holds 65537 records; a link reaches record 65,535 at most"),
+            std::string::npos)
+      << tool.out;
+  EXPECT_NE(
+      tool.out.find(comments.string() + ": record " + std::to_string(get_u16(&bytes[first])) +
+                    " (transaction " + std::to_string(commented[1]) +
+                    "): is the comment of transaction " + std::to_string(commented[0]) + " too"),
+      std::string::npos)
+      << tool.out;
 }
 
 }  // namespace

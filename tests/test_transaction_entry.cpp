@@ -2,6 +2,9 @@
 // and the year's files byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/commands.h"
 #include "journal/dates.h"
 #include "journal/entry_rules.h"
@@ -411,6 +414,73 @@ TEST(EnterTransaction, AFullJournalIsRefusedBeforeTyping) {
   EXPECT_EQ(after.transactions(), kMaxTransactions);
 }
 
+std::vector<uint8_t> bytes_at(const std::filesystem::path& path, std::uintmax_t offset,
+                              std::size_t count) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(offset));
+  std::vector<uint8_t> bytes(count);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+// A special or comment file longer than a 16-bit link can name (65,537
+// records, or a sparse 4 GiB file) has no number left for a new text: its
+// next number used to be cut to 16 bits, naming record 2 (or another record
+// of the file), and the new text went over another transaction's.
+TEST(EnterTransaction, ATextFileBeyondItsLinksRefusesTheTransaction) {
+  constexpr std::uintmax_t k4GiB = std::uintmax_t{1} << 32;
+  const std::string special_keys =
+      std::string(kAsReceipt) + kFirstFields + "*jones co{Enter}8{Enter}2{Enter}{Enter}";
+  const std::string comment_keys =
+      std::string(kAsReceipt) + kFirstFields + "1{Enter}{Enter}{Enter}note{Enter}";
+  struct Case {
+    char letter;
+    std::size_t record_size;
+    std::uintmax_t length;
+    const std::string& keys;
+    const char* message;
+  } cases[] = {
+      {'C', kCommentRecordSize, 65'537u * kCommentRecordSize, comment_keys, kCommentFullMessage},
+      {'C', kCommentRecordSize, k4GiB, comment_keys, kCommentFullMessage},
+      {'S', kSpecialRecordSize, 65'537u * kSpecialRecordSize, special_keys, kSpecialFullMessage},
+      {'S', kSpecialRecordSize, k4GiB, special_keys, kSpecialFullMessage},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> other = text_record("ANOTHER TRANSACTION'S", c.record_size);
+    auto set_up = [&](World& w) {
+      (c.letter == 'C' ? w.comment : w.special) = concat(spaces(c.record_size), other);
+      w.lengths[c.letter] = c.length;
+    };
+    World w;
+    set_up(w);
+    w.run(c.keys);
+    EXPECT_NE((w.shown(17) + w.shown(18)).find(c.message), std::string::npos)
+        << c.letter << " " << c.length << "\n"
+        << w.screen();
+    World after;
+    set_up(after);
+    after.run(c.keys + "x");
+    EXPECT_EQ(screen_title(after.h), "MAIN MENU") << c.letter << " " << c.length;
+    EXPECT_EQ(after.transactions(), 0u) << c.letter << " " << c.length;
+    EXPECT_EQ(bytes_at(after.file(c.letter), c.record_size, c.record_size), other)
+        << c.letter << " " << c.length;
+    EXPECT_EQ(std::filesystem::file_size(after.file(c.letter)), c.length);
+  }
+}
+
+// A sparse breakdown file of 2^32 + 1 records: its count used to be cut to
+// 32 bits, so '*' named a chain at record 1, another transaction's.
+TEST(EnterTransaction, ABreakdownFileBeyondItsLinksTakesNoNewChain) {
+  World w;
+  const BreakdownBytes share = encode(BreakdownRecord{0, 3, 0, 500});
+  w.breakdown = concat(spaces(kBreakdownRecordSize), {share.begin(), share.end()});
+  w.lengths['B'] = (std::uintmax_t{1} << 35) + kBreakdownRecordSize;
+  w.run(std::string(kAsReceipt) + kFirstFields + "1{Enter}*");
+  EXPECT_NE(w.shown(17).find(kBreakdownFullMessage), std::string::npos) << w.screen();
+  EXPECT_EQ(w.h.app.journal.current.record.property, 3) << "the property as it was";
+}
+
 TEST(EnterTransaction, TodaysDateWithF7) {
   World w;
   w.h.clock.set({1993, 6, 9, 3});
@@ -556,9 +626,13 @@ TEST(EntryRules, AllocationChainHead) {
   EXPECT_EQ(fresh.record.property, kAllocationBase + 12);
   EXPECT_EQ(fresh.allocation[4].amount, 0) << "a new chain starts with a cleared table";
 
-  CurrentTransaction full;
-  EXPECT_FALSE(choose_allocation(full, 0, kMaxBreakdownRecord + 1));
-  EXPECT_EQ(full.record.property, 0);
+  // `property` holds 250 + the first record: a first record past
+  // kMaxChainStart used to wrap to a property number.
+  for (uint32_t next : {kMaxChainStart + 1, kMaxBreakdownRecord, kMaxBreakdownRecord + 1}) {
+    CurrentTransaction full;
+    EXPECT_FALSE(choose_allocation(full, 0, next)) << next;
+    EXPECT_EQ(full.record.property, 0) << next;
+  }
 }
 
 TEST(EntryRules, PreparedForRecording) {

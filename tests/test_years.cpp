@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/exit.h"
 #include "platform/key_script.h"
 #include "support/harness.h"
@@ -166,6 +168,30 @@ TEST(DataFiles, NextRecordNumbersFromFileLengths) {
   }
   EXPECT_EQ(next_breakdown_record(16), 2u);
   EXPECT_EQ(next_journal_record(-1), 1u);
+}
+
+// A file of any length, however large (a sparse one), gives a next number
+// past every limit: counts of 2^32 records and more used to wrap to small
+// numbers that name records in use.
+TEST(DataFiles, NextRecordNumbersOfHugeFilesStayPastTheLimits) {
+  struct Case {
+    uint32_t (*next)(std::int64_t);
+    int record_size;
+    uint32_t limit;  // the highest number a record of the file may have
+  } cases[] = {
+      {next_journal_record, kJournalRecordSize, kMaxTransactions},
+      {next_special_record, kSpecialRecordSize, kMaxTextRecord},
+      {next_comment_record, kCommentRecordSize, kMaxTextRecord},
+      {next_breakdown_record, kBreakdownRecordSize, kMaxBreakdownRecord},
+  };
+  for (const Case& c : cases) {
+    for (std::int64_t records :
+         {std::int64_t{65'537}, std::int64_t{1} << 32, (std::int64_t{1} << 32) + 1,
+          (std::int64_t{1} << 32) - 1, std::int64_t{1} << 40}) {
+      EXPECT_GT(c.next(records * c.record_size), c.limit) << c.record_size << " " << records;
+    }
+    EXPECT_GT(c.next(std::numeric_limits<std::int64_t>::max()), c.limit) << c.record_size;
+  }
 }
 
 TEST(DataFiles, BlankJournalFileContents) {

@@ -83,13 +83,13 @@ void prepare_copy(CurrentTransaction& transaction, CopyMode mode, uint8_t month,
     record.check_number = 0;
     record.cleared_statements = 0;
   }
-  if (record.comment_link != 0) record.comment_link = static_cast<uint16_t>(next.comment);
+  if (record.comment_link != 0) record.comment_link = new_text_link(next.comment);
   if (record.payor_payee != kSpecialPayorPayee) {
     record.special_link = 0;
   } else if (record.special_link == 0) {
     transaction.special_name.clear();
   } else {
-    record.special_link = static_cast<uint16_t>(next.special);
+    record.special_link = new_text_link(next.special);
   }
   if (record.allocated()) {
     // A new chain of the amounts that are not 0; the storage gives it its

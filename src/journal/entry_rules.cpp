@@ -190,7 +190,7 @@ bool choose_allocation(CurrentTransaction& transaction, uint16_t chain_head,
     record.property = chain_head;
     return true;
   }
-  if (next_breakdown < 1 || next_breakdown > kMaxBreakdownRecord) return false;
+  if (next_breakdown < 1 || next_breakdown > kMaxChainStart) return false;
   transaction.allocation.clear();
   record.property = static_cast<uint16_t>(kAllocationBase + next_breakdown);
   return true;
@@ -325,10 +325,10 @@ void prepare_for_recording(CurrentTransaction& transaction, char kind, uint32_t 
   }
   if (record.payor_payee != kSpecialPayorPayee) transaction.special_marked = false;
   if (transaction.special_marked && record.special_link == 0) {
-    record.special_link = static_cast<uint16_t>(next_special);
+    record.special_link = new_text_link(next_special);
   }
   if (transaction.comment_marked && record.comment_link == 0) {
-    record.comment_link = static_cast<uint16_t>(next_comment);
+    record.comment_link = new_text_link(next_comment);
   }
 }
 

@@ -104,7 +104,8 @@ void store_list_field(int field, int value, CurrentTransaction& transaction,
 // '*' in the property field. A transaction read with a chain gets back the
 // head it was read with (its table still holds that chain's records); one
 // without a chain names a new chain at `next_breakdown` with a cleared table.
-// Returns false when the breakdown file has no number left.
+// Returns false when the breakdown file has no number left that `property`
+// can name.
 bool choose_allocation(CurrentTransaction& transaction, uint16_t chain_head,
                        uint32_t next_breakdown);
 
@@ -158,7 +159,8 @@ bool take_for_correction(CurrentTransaction& transaction, EntryState& entry);
 // What the transaction carries when it is written: a transfer has no
 // payor/payee, property, account or allocation; a special link only for
 // payor/payee 251 with a marked name, a comment link only for a marked
-// comment, each taken at the file's next number when the transaction has none.
+// comment, each taken at the file's next number when the transaction has none
+// (through new_text_link, so that a full file is refused when it is written).
 void prepare_for_recording(CurrentTransaction& transaction, char kind, uint32_t next_special,
                            uint32_t next_comment);
 

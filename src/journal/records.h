@@ -32,6 +32,14 @@ inline constexpr uint32_t kMaxTextRecord = kMaxLinkedRecord - 1;
 // no higher than this; its later records need only fit the 16-bit `next`.
 inline constexpr uint32_t kMaxChainStart = kMaxLinkedRecord - kAllocationBase;
 
+// The link a special name or comment asks the storage for a new record
+// with: the file's next number, never cut to 16 bits (that would name
+// another transaction's record). A next number past the last text record
+// gives a link no text record has, which the storage refuses as a full file.
+constexpr uint16_t new_text_link(uint32_t next) {
+  return static_cast<uint16_t>(next < kMaxLinkedRecord ? next : kMaxLinkedRecord);
+}
+
 // Bank-effect codes, two bits a bank in `flags`.
 inline constexpr uint8_t kReceipt = 1;
 inline constexpr uint8_t kDisbursement = 2;

@@ -39,7 +39,11 @@ constexpr std::array<ListFile, 3> kListFiles = {{
 class Checker {
  public:
   explicit Checker(const YearData& data)
-      : data_(data), breakdown_(std::vector<uint8_t>(data.of(DataFile::breakdown))) {}
+      : data_(data),
+        breakdown_(std::vector<uint8_t>(data.of(DataFile::breakdown))),
+        breakdown_owner_(breakdown_.record_count(), 0),
+        special_owner_(records_held(DataFile::special, kSpecialRecordSize) + 1, 0),
+        comment_owner_(records_held(DataFile::comment, kCommentRecordSize) + 1, 0) {}
 
   std::vector<Finding> run() {
     check_sizes();
@@ -66,6 +70,11 @@ class Checker {
       report(DataFile::journal,
              "holds " + to_string(journal) + " records; a year has at most 9,999 transactions");
     }
+    // Links are 16 bits: records past 65,535 belong to no transaction, and
+    // next numbers taken from such a size once wrapped onto records in use.
+    check_reach(DataFile::special, kSpecialRecordSize, kMaxLinkedRecord);
+    check_reach(DataFile::comment, kCommentRecordSize, kMaxLinkedRecord);
+    check_reach(DataFile::breakdown, kBreakdownRecordSize, std::int64_t{kMaxBreakdownRecord} + 1);
     if (data_.size(DataFile::address) < kBlankAddressFileSize) {
       report(DataFile::address, "size " + to_string(data_.size(DataFile::address)) +
                                     " is shorter than its 360-byte index");
@@ -76,6 +85,18 @@ class Checker {
                "size " + to_string(data_.size(list.file)) + " is not the 11000 bytes of a list");
       }
     }
+  }
+
+  // `most` records (counting a filler) are all that links can name.
+  void check_reach(DataFile file, int record_size, std::int64_t most) {
+    const std::int64_t records = data_.size(file) / record_size;
+    if (records <= most) return;
+    report(file, "holds " + to_string(records) + " records; a link reaches record 65,535 at most");
+  }
+
+  // Whole records of the file as read (never more than links reach).
+  std::size_t records_held(DataFile file, int record_size) const {
+    return data_.of(file).size() / static_cast<std::size_t>(record_size);
   }
 
   // The order bytes as stored (not as repaired at loading).
@@ -149,6 +170,10 @@ class Checker {
       check_link(n, "special payor/payee", DataFile::special, record.special_link,
                  kSpecialRecordSize);
     }
+    // A link kept from an earlier special payor/payee is written again when
+    // the transaction is corrected back to one, so it owns its record too.
+    check_owner(n, "comment", DataFile::comment, record.comment_link, comment_owner_);
+    check_owner(n, "special payor/payee", DataFile::special, record.special_link, special_owner_);
     if (sides.kind == TransactionKind::transfer) return;
     if (record.payor_payee != kSpecialPayorPayee) {
       check_entry(DataFile::journal, where, kPayorPayeeList, record.payor_payee);
@@ -169,6 +194,20 @@ class Checker {
                                   " records)");
   }
 
+  // A text record is its transaction's own: a second transaction that links
+  // it writes over the first one's text. `owners` has a place for every
+  // record the file holds; a link past them is reported by check_link.
+  void check_owner(uint32_t n, const char* what, DataFile file, uint32_t link,
+                   std::vector<uint32_t>& owners) {
+    if (link == 0 || link >= owners.size()) return;
+    if (owners[link] == 0) {
+      owners[link] = n;
+      return;
+    }
+    report(file, "record " + to_string(link) + " (transaction " + to_string(n) + "): is the " +
+                     what + " of transaction " + to_string(owners[link]) + " too");
+  }
+
   void check_chain(uint32_t n, const JournalRecord& record) {
     const std::string owner = " (transaction " + to_string(n) + ")";
     std::array<bool, kListItemCount + 1> seen{};
@@ -184,14 +223,13 @@ class Checker {
     while (r != 0) {
       const BreakdownRecord share = *breakdown_.at(r);
       const std::string where = "record " + to_string(r) + owner + ": ";
-      if (owners_.size() <= r) owners_.resize(std::size_t{r} + 1, 0);
       // The rest of a shared chain has been checked with its first owner.
-      if (owners_[r] != 0) {
+      if (breakdown_owner_[r] != 0) {
         report(DataFile::breakdown,
-               where + "is in the chain of transaction " + to_string(owners_[r]) + " too");
+               where + "is in the chain of transaction " + to_string(breakdown_owner_[r]) + " too");
         return;
       }
-      owners_[r] = n;
+      breakdown_owner_[r] = n;
       if (share.property < 1 || share.property > kListItemCount) {
         report(DataFile::breakdown,
                where + "property " + to_string(share.property) + " is not a list entry");
@@ -248,7 +286,11 @@ class Checker {
 
   const YearData& data_;
   BreakdownImage breakdown_;
-  std::vector<uint32_t> owners_;  // the transaction whose chain holds each breakdown record
+  // The first transaction that links each record (0 = none yet): one look
+  // a link, so the whole check stays linear.
+  std::vector<uint32_t> breakdown_owner_;
+  std::vector<uint32_t> special_owner_;
+  std::vector<uint32_t> comment_owner_;
   std::vector<Finding> findings_;
 };
 

@@ -9,8 +9,14 @@
 namespace morvane {
 namespace {
 
+// A file longer than any link can reach (a sparse one, however large) counts
+// as one record past that: every limit then sees it as full, and no count
+// wraps to a small number that names a record in use.
+constexpr std::int64_t kMostRecordsCounted = std::int64_t{kMaxLinkedRecord} + 1;
+
 uint32_t records_in(std::int64_t length, int record_size) {
-  return length > 0 ? static_cast<uint32_t>(length / record_size) : 0;
+  if (length <= 0) return 0;
+  return static_cast<uint32_t>(std::min(length / record_size, kMostRecordsCounted));
 }
 
 }  // namespace

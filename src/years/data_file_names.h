@@ -29,7 +29,8 @@ DataFileNames data_file_names(int year, uint8_t code);
 DataFile list_file_of(ListKind kind);
 const std::string& list_file_name(const DataFileSet& files, ListKind kind);
 
-// Next record numbers from the lengths of the files.
+// Next record numbers from the lengths of the files; a file longer than its
+// record numbers reach gives a number past every limit.
 uint32_t next_journal_record(std::int64_t length);
 uint32_t next_special_record(std::int64_t length);
 uint32_t next_comment_record(std::int64_t length);
