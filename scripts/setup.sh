@@ -3,8 +3,8 @@
 # them when run as root, otherwise prints the apt-get line and stops.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang-format
-  clang libclang-rt-14-dev)
+packages=(cmake ninja-build g++ libncurses-dev libssl-dev libgtest-dev libbenchmark-dev tmux
+  clang-format clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

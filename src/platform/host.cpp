@@ -1,9 +1,12 @@
 #include "platform/host.h"
 
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <vector>
 
 namespace morvane {
 
@@ -11,6 +14,22 @@ std::string current_directory() {
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return ".";
   return buffer;
+}
+
+std::string user_name() {
+  const uid_t uid = ::getuid();
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr && found->pw_name[0] != '\0') {
+    return found->pw_name;
+  }
+  for (const char* variable : {"USER", "LOGNAME"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return "uid " + std::to_string(uid);
 }
 
 void ignore_broken_pipes() {

@@ -8,6 +8,7 @@
 #include "tool/export_lines.h"
 #include "tool/integrity_check.h"
 #include "tool/tool_files.h"
+#include "tool/tool_log.h"
 #include "tool/year_transactions.h"
 
 namespace morvane {
@@ -24,6 +25,9 @@ const char kToolUsage[] =
     "  balances [--json]\n"
     "                  bank balances, cleared balances after each statement\n"
     "  check           every inconsistency in the year's files\n"
+    "  log [--transaction N] [--since YYYY-MM-DD] [--json]\n"
+    "                  the year's change log in time order, one entry a block,\n"
+    "                  each changed field as before -> after\n"
     "\n"
     "Options:\n"
     "  --year YEAR     the year (default: the active year of MVND)\n"
@@ -149,6 +153,7 @@ int run_check(const YearData& data, std::ostream& out) {
 
 int run_tool(const std::vector<std::string>& args, Drives& drives, const Settings& settings,
              std::ostream& out, std::ostream& err) {
+  if (is_log_command(args)) return run_log_command(args, drives, settings, out, err);
   const Options options = parse(args);
   if (!options.error.empty()) {
     err << "morvane-tool: " << options.error << " (morvane-tool --help tells more)\n";

@@ -1,0 +1,252 @@
+#include "changelog/change_description.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+#include "journal/breakdown_chain.h"
+#include "journal/listing_block.h"
+#include "journal/records.h"
+#include "journal/transaction_names.h"
+#include "tool/export_lines.h"
+#include "tool/year_transactions.h"
+
+namespace morvane {
+namespace {
+
+// The records an entry wrote, each seen before or after it, and the others
+// as they stood.
+class View {
+ public:
+  View(const ChangeEntry& entry, const DescribeContext& context, bool after)
+      : entry_(entry), context_(context), after_(after) {}
+
+  // Nothing when the record is not there (or is not whole).
+  std::optional<std::vector<uint8_t>> bytes(char file, uint32_t record) const {
+    for (const RecordWrite& write : entry_.writes) {
+      if (write.file == file && write.record == record) {
+        const std::vector<uint8_t>& image = after_ ? write.after : write.before;
+        if (image.empty()) return std::nullopt;
+        return image;
+      }
+    }
+    if (!context_.record) return std::nullopt;
+    return context_.record(file, record);
+  }
+
+  std::optional<JournalRecord> journal(uint32_t n) const {
+    const auto image = bytes(kJournalLetter, n);
+    if (!image || image->size() < kJournalRecordSize) return std::nullopt;
+    return decode_journal_record(
+        std::span<const uint8_t, kJournalRecordSize>(image->data(), kJournalRecordSize));
+  }
+  std::optional<BreakdownRecord> breakdown(uint32_t r) const {
+    const auto image = bytes(kBreakdownLetter, r);
+    if (!image || image->size() < kBreakdownRecordSize) return std::nullopt;
+    return decode_breakdown_record(
+        std::span<const uint8_t, kBreakdownRecordSize>(image->data(), kBreakdownRecordSize));
+  }
+  // A text record up to its first NUL, without trailing blanks, as UTF-8.
+  std::string text(char file, uint32_t link) const {
+    if (link == 0) return "";
+    const auto image = bytes(file, link);
+    if (!image) return "";
+    std::string text(image->begin(), image->end());
+    text.resize(std::min(text.find('\0'), text.size()));
+    while (!text.empty() && static_cast<uint8_t>(text.back()) <= 32) text.pop_back();
+    return utf8_text(text);
+  }
+
+ private:
+  const ChangeEntry& entry_;
+  const DescribeContext& context_;
+  bool after_;
+};
+
+std::string numbered_name(const DescribeContext& context, ListKind kind, int number) {
+  if (number == 0) return "";
+  const std::string name =
+      context.lists != nullptr ? utf8_text(list_entry_name(*context.lists, kind, number)) : "";
+  return name.empty() ? std::to_string(number) : std::to_string(number) + " " + name;
+}
+
+std::string bank_text(const BankSides& sides) {
+  switch (sides.kind) {
+    case TransactionKind::receipt:
+      return "Receipt, Bank " + std::to_string(sides.bank);
+    case TransactionKind::disbursement:
+      return "Disbursement, Bank " + std::to_string(sides.bank);
+    case TransactionKind::transfer:
+      return "Transfer, Bank " + std::to_string(sides.from_bank) + " to Bank " +
+             std::to_string(sides.bank);
+    case TransactionKind::damaged:
+      break;
+  }
+  return "no kind (damaged bank codes)";
+}
+
+// The shares as the allocation is loaded: a property named twice counts
+// its later record; a record naming no property 1-250 counts for none.
+std::string shares_text(const JournalRecord& record, const BankSides& sides, const View& view,
+                        const DescribeContext& context) {
+  if (sides.kind == TransactionKind::transfer) return "";
+  auto share = [&](int property, int32_t amount) {
+    return (property == 0 ? std::string("no property")
+                          : numbered_name(context, kPropertyList, property)) +
+           " " + amount_text(amount);
+  };
+  if (!record.allocated()) {
+    return share(record.property <= kListItemCount ? record.property : 0, record.amount);
+  }
+  std::array<std::optional<int32_t>, kListItemCount + 1> amounts{};
+  walk_allocation_chain(
+      record.first_breakdown(), [&](uint32_t r) { return view.breakdown(r); },
+      [&](uint32_t, const BreakdownRecord& part) {
+        if (part.property >= 1 && part.property <= kListItemCount) {
+          amounts[part.property] = part.amount;
+        }
+      });
+  std::string text;
+  for (int property = 1; property <= kListItemCount; ++property) {
+    if (!amounts[property]) continue;
+    if (!text.empty()) text += "; ";
+    text += share(property, *amounts[property]);
+  }
+  return text;
+}
+
+std::string cleared_text(const JournalRecord& record, const BankSides& sides,
+                         const DescribeContext& context) {
+  static const ListImage kNoDates{};
+  const ListImage& accounts = context.lists != nullptr ? context.lists->of(kAccountList) : kNoDates;
+  switch (sides.kind) {
+    case TransactionKind::receipt:
+    case TransactionKind::disbursement:
+      return clearing_text(accounts, sides.bank, record.cleared_statement(sides.bank));
+    case TransactionKind::transfer:
+      return clearing_text(accounts, sides.from_bank, record.cleared_statement(sides.from_bank)) +
+             "; " + clearing_text(accounts, sides.bank, record.cleared_statement(sides.bank));
+    case TransactionKind::damaged:
+      break;
+  }
+  return "statements " + std::to_string(record.cleared_statements);
+}
+
+struct Fields {
+  std::array<std::string, 10> values;
+};
+constexpr std::array<const char*, 10> kFieldNames = {
+    "bank",         "amount",      "date",
+    "check number", "payor/payee", "property shares",
+    "account",      "comment",     "cleared statements",
+    "deleted"};
+
+Fields fields_of(const std::optional<JournalRecord>& record, const View& view,
+                 const DescribeContext& context) {
+  Fields fields;
+  if (!record) {
+    fields.values[9] = "no";  // a transaction not there yet is not deleted either
+    return fields;
+  }
+  const BankSides sides = bank_sides(*record);
+  const bool transfer = sides.kind == TransactionKind::transfer;
+  fields.values[0] = bank_text(sides);
+  fields.values[1] = amount_text(record->amount);
+  fields.values[2] =
+      listing_date(record->month, record->day, context.month_first, context.year_two_digits);
+  fields.values[3] = record->check_number == 0 ? "" : std::to_string(record->check_number);
+  if (!transfer) {
+    fields.values[4] = record->payor_payee == kSpecialPayorPayee
+                           ? view.text(kSpecialLetter, record->special_link)
+                           : numbered_name(context, kPayorPayeeList, record->payor_payee);
+    fields.values[5] = shares_text(*record, sides, view, context);
+    fields.values[6] = numbered_name(context, kAccountList, record->account);
+  }
+  fields.values[7] = view.text(kCommentLetter, record->comment_link);
+  fields.values[8] = cleared_text(*record, sides, context);
+  fields.values[9] = record->deleted() ? "yes" : "no";
+  return fields;
+}
+
+bool transaction_file(char file) {
+  return file == kJournalLetter || file == kBreakdownLetter || file == kSpecialLetter ||
+         file == kCommentLetter;
+}
+
+std::string size_text(const std::vector<uint8_t>& image) {
+  return image.empty() ? "" : std::to_string(image.size()) + " bytes";
+}
+
+}  // namespace
+
+std::vector<FieldChange> describe_change(const ChangeEntry& entry, const DescribeContext& context) {
+  const View before(entry, context, false);
+  const View after(entry, context, true);
+  std::vector<FieldChange> changes;
+  std::vector<uint32_t> described;
+  for (const RecordWrite& write : entry.writes) {
+    if (!transaction_file(write.file)) {
+      if (write.before != write.after) {
+        changes.push_back(
+            {0, std::string("file ") + write.file + " record " + std::to_string(write.record),
+             size_text(write.before), size_text(write.after)});
+      }
+      continue;
+    }
+    if (write.file != kJournalLetter) continue;
+    if (std::find(described.begin(), described.end(), write.record) != described.end()) continue;
+    described.push_back(write.record);
+    const Fields old_fields = fields_of(before.journal(write.record), before, context);
+    const Fields new_fields = fields_of(after.journal(write.record), after, context);
+    for (std::size_t n = 0; n < kFieldNames.size(); ++n) {
+      if (old_fields.values[n] == new_fields.values[n]) continue;
+      changes.push_back({write.record, kFieldNames[n], old_fields.values[n], new_fields.values[n]});
+    }
+  }
+  return changes;
+}
+
+std::string utc_time_text(int64_t seconds) {
+  std::string text = iso_utc_time(seconds);
+  text[10] = ' ';
+  text.pop_back();
+  return text + " UTC";
+}
+
+std::string iso_utc_time(int64_t seconds) {
+  using namespace std::chrono;
+  // Days and the second within the day, rounded towards the past.
+  int64_t days = seconds / 86400;
+  int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  const year_month_day date{sys_days{std::chrono::days{days}}};
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+                static_cast<int>(rest % 60));
+  return text;
+}
+
+std::optional<int64_t> utc_day_start(std::string_view iso_date) {
+  if (iso_date.size() != 10 || iso_date[4] != '-' || iso_date[7] != '-') return std::nullopt;
+  int parts[3] = {0, 0, 0};
+  const std::array<std::pair<std::size_t, std::size_t>, 3> spans = {{{0, 4}, {5, 2}, {8, 2}}};
+  for (std::size_t p = 0; p < spans.size(); ++p) {
+    for (std::size_t at = spans[p].first; at < spans[p].first + spans[p].second; ++at) {
+      if (iso_date[at] < '0' || iso_date[at] > '9') return std::nullopt;
+      parts[p] = parts[p] * 10 + (iso_date[at] - '0');
+    }
+  }
+  using namespace std::chrono;
+  const year_month_day date{year{parts[0]}, month{static_cast<unsigned>(parts[1])},
+                            day{static_cast<unsigned>(parts[2])}};
+  if (!date.ok()) return std::nullopt;
+  return int64_t{sys_days{date}.time_since_epoch().count()} * 86400;
+}
+
+}  // namespace morvane

@@ -1,0 +1,56 @@
+// What a change-log entry did to the transactions, field by field, in the
+// screens' money and date forms: the texts `morvane-tool log` prints.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "changelog/change_log.h"
+#include "lists/list_state.h"
+
+namespace morvane {
+
+// The letters of the four transaction files, as writes name them.
+inline constexpr char kJournalLetter = 'J';
+inline constexpr char kBreakdownLetter = 'B';
+inline constexpr char kSpecialLetter = 'S';
+inline constexpr char kCommentLetter = 'C';
+
+// One field of one transaction before and after an entry, or, with
+// transaction 0, a record of another file ("file P record 12").
+struct FieldChange {
+  uint32_t transaction = 0;
+  std::string field;   // "amount", "date", "payor/payee", "property shares", ...
+  std::string before;  // "" when the transaction was not there yet
+  std::string after;
+  bool operator==(const FieldChange&) const = default;
+};
+
+struct DescribeContext {
+  const ListState* lists = nullptr;  // names and statement dates; none: numbers alone
+  bool month_first = true;
+  std::string year_two_digits;  // "91"
+  // The bytes of a record the entry did not write, as they stood at the
+  // entry; nothing when it cannot be known (it then reads as blank).
+  std::function<std::optional<std::vector<uint8_t>>(char file, uint32_t record)> record;
+};
+
+// The fields of every journal record the entry wrote that differ before and
+// after: bank, amount, date, check number, payor/payee, property shares,
+// account, comment, cleared statements, deleted; the special name, comment
+// and shares read through their links from the entry's own writes first.
+// Records of other files than the four are listed with transaction 0.
+std::vector<FieldChange> describe_change(const ChangeEntry& entry, const DescribeContext& context);
+
+// "2026-12-21 06:40:12 UTC" and "2026-12-21T06:40:12Z".
+std::string utc_time_text(int64_t seconds);
+std::string iso_utc_time(int64_t seconds);
+// The first second of a day "2026-12-21" (UTC); nothing for another form
+// or a day that does not exist.
+std::optional<int64_t> utc_day_start(std::string_view iso_date);
+
+}  // namespace morvane

@@ -1,0 +1,604 @@
+#include "changelog/change_log.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace morvane {
+namespace {
+
+// One digest context for all the records of a pass.
+class Hasher {
+ public:
+  Hasher() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
+
+  std::optional<Sha256> hash(std::span<const uint8_t> first, std::span<const uint8_t> second) {
+    Sha256 out{};
+    unsigned int size = 0;
+    if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(context_.get(), first.data(), first.size()) != 1 ||
+        EVP_DigestUpdate(context_.get(), second.data(), second.size()) != 1 ||
+        EVP_DigestFinal_ex(context_.get(), out.data(), &size) != 1 || size != out.size()) {
+      return std::nullopt;
+    }
+    return out;
+  }
+
+ private:
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context_;
+};
+
+// Little-endian fields appended one byte at a time.
+class Writer {
+ public:
+  explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
+  void u8(uint8_t value) { out_.push_back(value); }
+  void u16(uint16_t value) { unsigned_bytes(value, 2); }
+  void u32(uint32_t value) { unsigned_bytes(value, 4); }
+  void u64(uint64_t value) { unsigned_bytes(value, 8); }
+  void i64(int64_t value) { unsigned_bytes(static_cast<uint64_t>(value), 8); }
+  void bytes(std::span<const uint8_t> data) { out_.insert(out_.end(), data.begin(), data.end()); }
+  // A length-prefixed text; false when it is longer than 16 bits count.
+  bool text16(std::string_view text) {
+    if (text.size() > std::numeric_limits<uint16_t>::max()) return false;
+    u16(static_cast<uint16_t>(text.size()));
+    out_.insert(out_.end(), text.begin(), text.end());
+    return true;
+  }
+  bool bytes32(const std::vector<uint8_t>& data) {
+    if (data.size() > std::numeric_limits<uint32_t>::max()) return false;
+    u32(static_cast<uint32_t>(data.size()));
+    bytes(data);
+    return true;
+  }
+
+ private:
+  void unsigned_bytes(uint64_t value, int count) {
+    for (int at = 0; at < count; ++at) out_.push_back(static_cast<uint8_t>(value >> (8 * at)));
+  }
+  std::vector<uint8_t>& out_;
+};
+
+// Reads fields from a span, every read checked against its end.
+class Reader {
+ public:
+  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  bool ok() const { return ok_; }
+  std::size_t left() const { return bytes_.size() - at_; }
+
+  uint8_t u8() { return static_cast<uint8_t>(unsigned_bytes(1)); }
+  uint16_t u16() { return static_cast<uint16_t>(unsigned_bytes(2)); }
+  uint32_t u32() { return static_cast<uint32_t>(unsigned_bytes(4)); }
+  uint64_t u64() { return unsigned_bytes(8); }
+  int64_t i64() { return static_cast<int64_t>(unsigned_bytes(8)); }
+  std::span<const uint8_t> bytes(std::size_t count) {
+    if (!ok_ || count > left()) {
+      ok_ = false;
+      return {};
+    }
+    auto out = bytes_.subspan(at_, count);
+    at_ += count;
+    return out;
+  }
+  std::string text16() {
+    auto data = bytes(u16());
+    return std::string(data.begin(), data.end());
+  }
+  std::vector<uint8_t> bytes32() {
+    auto data = bytes(u32());
+    return std::vector<uint8_t>(data.begin(), data.end());
+  }
+
+ private:
+  uint64_t unsigned_bytes(int count) {
+    if (!ok_ || left() < static_cast<std::size_t>(count)) {
+      ok_ = false;
+      return 0;
+    }
+    uint64_t value = 0;
+    for (int n = 0; n < count; ++n)
+      value |= uint64_t{bytes_[at_ + static_cast<std::size_t>(n)]} << (8 * n);
+    at_ += static_cast<std::size_t>(count);
+    return value;
+  }
+  std::span<const uint8_t> bytes_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+uint16_t log_record_type(const LogBody& body) {
+  struct {
+    uint16_t operator()(const BaselineEntry&) const {
+      return static_cast<uint16_t>(LogRecordType::baseline);
+    }
+    uint16_t operator()(const ChangeEntry&) const {
+      return static_cast<uint16_t>(LogRecordType::change);
+    }
+    uint16_t operator()(const CompletionEntry&) const {
+      return static_cast<uint16_t>(LogRecordType::completion);
+    }
+    uint16_t operator()(const UnknownRecord& unknown) const { return unknown.type; }
+  } visitor;
+  return std::visit(visitor, body);
+}
+
+namespace {
+
+bool encode_body(const LogBody& body, Writer& out) {
+  if (const auto* baseline = std::get_if<BaselineEntry>(&body)) {
+    if (baseline->files.size() > std::numeric_limits<uint8_t>::max()) return false;
+    out.u16(baseline->version);
+    out.i64(baseline->time);
+    out.u16(baseline->year);
+    if (!out.text16(baseline->user)) return false;
+    out.u8(static_cast<uint8_t>(baseline->files.size()));
+    for (const FileDigest& file : baseline->files) {
+      out.u8(static_cast<uint8_t>(file.file));
+      out.u8(file.present ? 1 : 0);
+      out.u64(file.size);
+      out.bytes(file.sha256);
+    }
+    return true;
+  }
+  if (const auto* change = std::get_if<ChangeEntry>(&body)) {
+    if (change->writes.size() > std::numeric_limits<uint16_t>::max()) return false;
+    out.u64(change->sequence);
+    out.i64(change->time);
+    out.u16(change->action);
+    if (!out.text16(change->user)) return false;
+    out.u16(static_cast<uint16_t>(change->writes.size()));
+    for (const RecordWrite& write : change->writes) {
+      out.u8(static_cast<uint8_t>(write.file));
+      out.u32(write.record);
+      out.i64(write.offset);
+      if (!out.bytes32(write.before) || !out.bytes32(write.after)) return false;
+    }
+    return true;
+  }
+  if (const auto* completion = std::get_if<CompletionEntry>(&body)) {
+    out.u64(completion->sequence);
+    out.i64(completion->time);
+    out.u8(completion->outcome);
+    return true;
+  }
+  return true;  // an unknown record has no body of ours
+}
+
+std::string offset_text(int64_t offset) {
+  return "byte " + std::to_string(offset);
+}
+
+std::string write_place(char file, uint32_t record) {
+  return std::string("file ") + file + " record " + std::to_string(record);
+}
+
+// The bytes that count for an image: a record not there has none.
+bool holds(const std::vector<uint8_t>& current, const std::vector<uint8_t>& image) {
+  if (image.empty()) return current.empty();
+  return current.size() >= image.size() && std::equal(image.begin(), image.end(), current.begin());
+}
+
+bool holds_exactly(const std::vector<uint8_t>& current, const std::vector<uint8_t>& image,
+                   std::size_t larger) {
+  // The file may hold more bytes than a shorter image (read as far as the
+  // larger one reaches): an image that was shorter than the other must then
+  // be followed by nothing, or it would be the larger record seen in part.
+  if (!holds(current, image)) return false;
+  return image.size() == larger || current.size() == image.size();
+}
+
+}  // namespace
+
+std::string change_log_name(const std::string& prefix) {
+  return prefix + kChangeLogLetter;
+}
+
+std::optional<Sha256> sha256_of(std::span<const uint8_t> bytes) {
+  return Hasher().hash(bytes, {});
+}
+
+std::optional<Sha256> chained_hash(const Sha256& previous, std::span<const uint8_t> content) {
+  return Hasher().hash(previous, content);
+}
+
+std::string hex_text(const Sha256& hash) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(hash.size() * 2);
+  for (uint8_t byte : hash) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+std::string action_name(uint16_t action) {
+  switch (static_cast<ChangeAction>(action)) {
+    case ChangeAction::entered:
+      return "entered";
+    case ChangeAction::corrected:
+      return "corrected";
+    case ChangeAction::deleted:
+      return "deleted";
+    case ChangeAction::restored:
+      return "restored";
+    case ChangeAction::cleared:
+      return "cleared";
+    case ChangeAction::uncleared:
+      return "un-cleared";
+    case ChangeAction::check_number_set:
+      return "check number set";
+    case ChangeAction::check_number_erased:
+      return "check number erased";
+    case ChangeAction::repeated:
+      return "repeated";
+    case ChangeAction::copied_from_other_year:
+      return "copied in from another year";
+    case ChangeAction::interest_allocation_recorded:
+      return "interest allocation recorded";
+    case ChangeAction::list_entry_amended:
+      return "list entry amended";
+    case ChangeAction::list_reordered:
+      return "list reordered";
+    case ChangeAction::list_entry_erased:
+      return "list entry erased";
+    case ChangeAction::address_stored:
+      return "address stored";
+    case ChangeAction::check_format_saved:
+      return "check format saved";
+    case ChangeAction::statement_date_set:
+      return "statement date set";
+    case ChangeAction::statement_date_erased:
+      return "statement date erased";
+    case ChangeAction::bank_name_set:
+      return "bank name set";
+    case ChangeAction::year_carried_forward:
+      return "year carried forward";
+    case ChangeAction::statement_imported:
+      return "statement imported";
+  }
+  return "action " + std::to_string(action);
+}
+
+std::string outcome_name(uint8_t outcome) {
+  switch (static_cast<ChangeOutcome>(outcome)) {
+    case ChangeOutcome::applied:
+      return "applied";
+    case ChangeOutcome::not_applied:
+      return "not applied";
+    case ChangeOutcome::partly_applied:
+      return "partly applied";
+  }
+  return "outcome " + std::to_string(outcome);
+}
+
+std::optional<std::vector<uint8_t>> encode_log_record(const LogBody& body, const Sha256& previous) {
+  std::vector<uint8_t> bytes;
+  Writer out(bytes);
+  out.u32(0);  // the length, once it is known
+  out.u16(log_record_type(body));
+  if (!encode_body(body, out)) return std::nullopt;
+  const std::size_t length = bytes.size() + kLogHashSize;
+  if (length > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  for (int at = 0; at < 4; ++at)
+    bytes[static_cast<std::size_t>(at)] = static_cast<uint8_t>(length >> (8 * at));
+  const std::optional<Sha256> hash = chained_hash(previous, bytes);
+  if (!hash) return std::nullopt;
+  out.bytes(*hash);
+  return bytes;
+}
+
+std::optional<LogBody> decode_log_body(uint16_t type, std::span<const uint8_t> body) {
+  Reader in(body);
+  switch (static_cast<LogRecordType>(type)) {
+    case LogRecordType::baseline: {
+      BaselineEntry baseline;
+      baseline.version = in.u16();
+      baseline.time = in.i64();
+      baseline.year = in.u16();
+      baseline.user = in.text16();
+      const uint8_t count = in.u8();
+      for (int n = 0; n < count && in.ok(); ++n) {
+        FileDigest file;
+        file.file = static_cast<char>(in.u8());
+        file.present = in.u8() != 0;
+        file.size = in.u64();
+        const auto digest = in.bytes(file.sha256.size());
+        if (!in.ok()) break;
+        std::copy(digest.begin(), digest.end(), file.sha256.begin());
+        baseline.files.push_back(file);
+      }
+      if (!in.ok()) return std::nullopt;
+      return baseline;
+    }
+    case LogRecordType::change: {
+      ChangeEntry change;
+      change.sequence = in.u64();
+      change.time = in.i64();
+      change.action = in.u16();
+      change.user = in.text16();
+      const uint16_t count = in.u16();
+      // Each write takes at least 25 bytes, so a damaged count cannot make
+      // the reserve larger than the body.
+      change.writes.reserve(std::min<std::size_t>(count, in.left() / 25));
+      for (int n = 0; n < count && in.ok(); ++n) {
+        RecordWrite write;
+        write.file = static_cast<char>(in.u8());
+        write.record = in.u32();
+        write.offset = in.i64();
+        write.before = in.bytes32();
+        write.after = in.bytes32();
+        if (in.ok()) change.writes.push_back(std::move(write));
+      }
+      if (!in.ok()) return std::nullopt;
+      return change;
+    }
+    case LogRecordType::completion: {
+      CompletionEntry completion;
+      completion.sequence = in.u64();
+      completion.time = in.i64();
+      completion.outcome = in.u8();
+      if (!in.ok()) return std::nullopt;
+      return completion;
+    }
+  }
+  return UnknownRecord{type};
+}
+
+ParsedChangeLog parse_change_log(std::span<const uint8_t> bytes) {
+  ParsedChangeLog log;
+  Hasher hasher;
+  Sha256 previous{};
+  std::map<uint64_t, std::size_t> open_entries;  // sequence -> index in records
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const auto offset = static_cast<int64_t>(at);
+    const std::size_t left = bytes.size() - at;
+    if (left < kLogRecordHeadSize) {
+      log.findings.push_back({LogFindingKind::truncated, offset,
+                              "the log ends part-way through a record at " + offset_text(offset) +
+                                  " (" + std::to_string(left) + " bytes)"});
+      break;
+    }
+    Reader head(bytes.subspan(at, kLogRecordHeadSize));
+    const uint32_t length = head.u32();
+    const uint16_t type = head.u16();
+    if (length < kLogRecordOverhead) {
+      log.findings.push_back({LogFindingKind::damaged_length, offset,
+                              "the record at " + offset_text(offset) + " gives the length " +
+                                  std::to_string(length) + ": the log cannot be read past it"});
+      break;
+    }
+    if (length > left) {
+      log.findings.push_back({LogFindingKind::truncated, offset,
+                              "the log ends part-way through a record at " + offset_text(offset) +
+                                  " (" + std::to_string(left) + " of its " +
+                                  std::to_string(length) + " bytes)"});
+      break;
+    }
+    const auto content = bytes.subspan(at, length - kLogHashSize);
+    LogRecord record;
+    record.offset = offset;
+    record.length = length;
+    record.type = type;
+    const auto stored = bytes.subspan(at + length - kLogHashSize, kLogHashSize);
+    std::copy(stored.begin(), stored.end(), record.hash.begin());
+    const std::optional<Sha256> expected = hasher.hash(previous, content);
+    record.hash_ok = expected && *expected == record.hash;
+    if (!record.hash_ok) {
+      log.findings.push_back(
+          {LogFindingKind::bad_hash, offset,
+           "the record at " + offset_text(offset) +
+               " does not follow from the one before it: changed, inserted, or one removed"});
+    }
+    // The chain goes on from the stored hash, so that one record changed
+    // is reported once rather than at every record after it.
+    previous = record.hash;
+    std::optional<LogBody> body = decode_log_body(type, content.subspan(kLogRecordHeadSize));
+    if (!body) {
+      log.findings.push_back({LogFindingKind::undecodable, offset,
+                              "the record at " + offset_text(offset) + " is cut short inside"});
+      body = UnknownRecord{type};
+    }
+    record.body = std::move(*body);
+    if (log.records.empty() && !std::holds_alternative<BaselineEntry>(record.body)) {
+      log.findings.push_back({LogFindingKind::no_baseline, offset,
+                              "the log does not begin with the state of the year's files"});
+    }
+    const std::size_t index = log.records.size();
+    if (const auto* change = std::get_if<ChangeEntry>(&record.body)) {
+      const uint64_t expected_sequence = log.last_sequence + 1;
+      if (change->sequence > expected_sequence) {
+        log.findings.push_back({LogFindingKind::sequence_gap, offset,
+                                "entries " + std::to_string(expected_sequence) +
+                                    (change->sequence - 1 == expected_sequence
+                                         ? ""
+                                         : "-" + std::to_string(change->sequence - 1)) +
+                                    " are missing before entry " +
+                                    std::to_string(change->sequence)});
+      }
+      if (change->sequence < expected_sequence) {
+        log.findings.push_back({LogFindingKind::sequence_insert, offset,
+                                "entry " + std::to_string(change->sequence) + " at " +
+                                    offset_text(offset) + " comes after entry " +
+                                    std::to_string(log.last_sequence)});
+      } else {
+        log.last_sequence = change->sequence;
+        open_entries[change->sequence] = index;
+      }
+    } else if (const auto* completion = std::get_if<CompletionEntry>(&record.body)) {
+      const auto entry = open_entries.find(completion->sequence);
+      if (entry == open_entries.end()) {
+        log.findings.push_back({LogFindingKind::stray_completion, offset,
+                                "the completion at " + offset_text(offset) + " names entry " +
+                                    std::to_string(completion->sequence) +
+                                    ", which is not an entry waiting for one"});
+      } else {
+        open_entries.erase(entry);
+        log.outcomes[completion->sequence] = completion->outcome;
+      }
+    }
+    log.records.push_back(std::move(record));
+    at += length;
+    log.whole_length = static_cast<int64_t>(at);
+    log.last_hash = previous;
+  }
+  for (const auto& [sequence, index] : open_entries) log.unfinished.push_back(index);
+  std::sort(log.unfinished.begin(), log.unfinished.end());
+  // Only the last entry may still wait: the program finishes it when it
+  // opens the year again.
+  std::size_t last_change = log.records.size();
+  for (std::size_t n = log.records.size(); n > 0; --n) {
+    if (std::holds_alternative<ChangeEntry>(log.records[n - 1].body)) {
+      last_change = n - 1;
+      break;
+    }
+  }
+  for (std::size_t index : log.unfinished) {
+    if (index == last_change) continue;
+    const LogRecord& record = log.records[index];
+    log.findings.push_back({LogFindingKind::never_completed, record.offset,
+                            "entry " + std::to_string(std::get<ChangeEntry>(record.body).sequence) +
+                                " at " + offset_text(record.offset) +
+                                " was never completed, yet entries follow it"});
+  }
+  return log;
+}
+
+UnfinishedDecision decide_unfinished(const ChangeEntry& entry,
+                                     std::span<const std::vector<uint8_t>> current) {
+  UnfinishedDecision decision;
+  bool all_after = true;
+  bool all_before = true;
+  for (std::size_t n = 0; n < entry.writes.size(); ++n) {
+    const RecordWrite& write = entry.writes[n];
+    static const std::vector<uint8_t> kNothing;
+    const std::vector<uint8_t>& now = n < current.size() ? current[n] : kNothing;
+    const std::size_t larger = std::max(write.before.size(), write.after.size());
+    const bool after = holds_exactly(now, write.after, larger);
+    const bool before = holds_exactly(now, write.before, larger);
+    decision.holds_after.push_back(after);
+    decision.holds_before.push_back(before);
+    all_after = all_after && after;
+    all_before = all_before && before;
+  }
+  decision.outcome = all_after    ? ChangeOutcome::applied
+                     : all_before ? ChangeOutcome::not_applied
+                                  : ChangeOutcome::partly_applied;
+  return decision;
+}
+
+std::optional<UnfinishedDecision> decide_unfinished(const ChangeEntry& entry,
+                                                    const RecordReader& read) {
+  std::vector<std::vector<uint8_t>> current;
+  current.reserve(entry.writes.size());
+  for (const RecordWrite& write : entry.writes) {
+    std::optional<std::vector<uint8_t>> bytes =
+        read(write.file, write.offset, std::max(write.before.size(), write.after.size()));
+    if (!bytes) return std::nullopt;
+    current.push_back(std::move(*bytes));
+  }
+  return decide_unfinished(entry, current);
+}
+
+LoggedImages last_logged_images(const ParsedChangeLog& log, std::vector<LogFinding>* findings) {
+  LoggedImages images;
+  for (const LogRecord& record : log.records) {
+    const auto* change = std::get_if<ChangeEntry>(&record.body);
+    if (change == nullptr) continue;
+    const auto outcome = log.outcomes.find(change->sequence);
+    const bool known = outcome != log.outcomes.end() &&
+                       (outcome->second == static_cast<uint8_t>(ChangeOutcome::applied) ||
+                        outcome->second == static_cast<uint8_t>(ChangeOutcome::not_applied));
+    const bool applied = known && outcome->second == static_cast<uint8_t>(ChangeOutcome::applied);
+    for (const RecordWrite& write : change->writes) {
+      const RecordKey key{write.file, write.record};
+      auto found = images.find(key);
+      if (found != images.end() && findings != nullptr) {
+        const LoggedImage& last = found->second;
+        const bool same =
+            last.image == write.before || (last.alternative && *last.alternative == write.before);
+        if (!same) {
+          findings->push_back({LogFindingKind::record_changed, record.offset,
+                               write_place(write.file, write.record) +
+                                   " was changed between entry " + std::to_string(last.sequence) +
+                                   " and entry " + std::to_string(change->sequence) +
+                                   " by something that did not log it"});
+        }
+      }
+      LoggedImage image;
+      image.offset = write.offset;
+      image.sequence = change->sequence;
+      if (!known) {
+        image.image = write.after;
+        image.alternative = write.before;
+      } else {
+        image.image = applied ? write.after : write.before;
+      }
+      images[key] = std::move(image);
+    }
+  }
+  return images;
+}
+
+std::vector<LogFinding> check_logged_images(const LoggedImages& images, const RecordReader& read) {
+  std::vector<LogFinding> findings;
+  for (const auto& [key, logged] : images) {
+    const std::size_t larger =
+        std::max(logged.image.size(), logged.alternative ? logged.alternative->size() : 0);
+    const std::optional<std::vector<uint8_t>> now = read(key.first, logged.offset, larger);
+    if (!now) {
+      findings.push_back({LogFindingKind::record_changed, -1,
+                          write_place(key.first, key.second) + " cannot be read", key.first});
+      break;
+    }
+    const bool matches = holds_exactly(*now, logged.image, larger) ||
+                         (logged.alternative && holds_exactly(*now, *logged.alternative, larger));
+    if (!matches) {
+      findings.push_back({LogFindingKind::record_changed, -1,
+                          write_place(key.first, key.second) + " does not hold what entry " +
+                              std::to_string(logged.sequence) +
+                              " of the log left there: changed by something that did not log it",
+                          key.first});
+    }
+  }
+  return findings;
+}
+
+RecordHistory::RecordHistory(const ParsedChangeLog& log) {
+  for (const LogRecord& record : log.records) {
+    const auto* change = std::get_if<ChangeEntry>(&record.body);
+    if (change == nullptr) continue;
+    const auto outcome = log.outcomes.find(change->sequence);
+    const bool applied = outcome == log.outcomes.end() ||
+                         outcome->second != static_cast<uint8_t>(ChangeOutcome::not_applied);
+    for (const RecordWrite& write : change->writes) {
+      versions_[{write.file, write.record}].push_back(
+          {change->sequence, applied, &write.before, &write.after});
+    }
+  }
+  // Entries are numbered in the order appended, but an inserted one may not be.
+  for (auto& [key, versions] : versions_) {
+    std::stable_sort(versions.begin(), versions.end(),
+                     [](const Version& a, const Version& b) { return a.sequence < b.sequence; });
+  }
+}
+
+const std::vector<uint8_t>* RecordHistory::after(char file, uint32_t record,
+                                                 uint64_t sequence) const {
+  const auto found = versions_.find({file, record});
+  if (found == versions_.end()) return nullptr;
+  const std::vector<Version>& versions = found->second;
+  const auto later = std::upper_bound(
+      versions.begin(), versions.end(), sequence,
+      [](uint64_t value, const Version& version) { return value < version.sequence; });
+  if (later == versions.begin()) return later->before;
+  const Version& last = *std::prev(later);
+  return last.applied ? last.after : last.before;
+}
+
+}  // namespace morvane

@@ -1,0 +1,223 @@
+#include "tool/change_log_report.h"
+
+#include <algorithm>
+
+#include "changelog/change_description.h"
+#include "journal/records.h"
+#include "tool/export_lines.h"
+
+namespace morvane {
+namespace {
+
+std::string shown(const std::string& text) {
+  return text.empty() ? "(none)" : text;
+}
+
+std::string entry_outcome(const ParsedChangeLog& log, uint64_t sequence) {
+  const auto found = log.outcomes.find(sequence);
+  return found == log.outcomes.end() ? "unfinished" : outcome_name(found->second);
+}
+
+bool writes_transaction(const ChangeEntry& entry, uint32_t transaction) {
+  return std::any_of(entry.writes.begin(), entry.writes.end(), [&](const RecordWrite& write) {
+    return write.file == kJournalLetter && write.record == transaction;
+  });
+}
+
+// The record size each file's numbers count in, and where record n lies.
+std::optional<std::pair<int64_t, std::size_t>> record_place(char letter, uint32_t record) {
+  switch (letter) {
+    case kJournalLetter:
+      return std::pair{journal_offset(record), std::size_t{kJournalRecordSize}};
+    case kBreakdownLetter:
+      return std::pair{breakdown_offset(record), std::size_t{kBreakdownRecordSize}};
+    case kSpecialLetter:
+      return std::pair{special_offset(record), std::size_t{kSpecialRecordSize}};
+    case kCommentLetter:
+      return std::pair{comment_offset(record), std::size_t{kCommentRecordSize}};
+    default:
+      return std::nullopt;
+  }
+}
+
+class HistoryWriter {
+ public:
+  HistoryWriter(const YearData& data, const ParsedChangeLog& log, const LogQuery& query,
+                const Settings& settings)
+      : data_(data), log_(log), query_(query), history_(log), read_(year_data_reader(data)) {
+    context_.lists = &data.lists;
+    context_.month_first = settings.month_first;
+    const std::string year = std::to_string(data.year);
+    context_.year_two_digits = year.substr(year.size() >= 2 ? year.size() - 2 : 0);
+  }
+
+  std::string run() {
+    if (query_.json) out_ += "[";
+    for (const LogRecord& record : log_.records) {
+      if (const auto* baseline = std::get_if<BaselineEntry>(&record.body)) {
+        add_baseline(*baseline);
+      } else if (const auto* change = std::get_if<ChangeEntry>(&record.body)) {
+        add_change(*change);
+      }
+    }
+    out_ += query_.json ? (first_ ? "]\n" : "\n]\n") : "";
+    return std::move(out_);
+  }
+
+ private:
+  bool wanted(int64_t time) const { return !query_.since || time >= *query_.since; }
+
+  void open_object() {
+    out_ += first_ ? "\n{" : ",\n{";
+    first_ = false;
+  }
+
+  void add_baseline(const BaselineEntry& baseline) {
+    if (query_.transaction || !wanted(baseline.time)) return;
+    if (query_.json) {
+      open_object();
+      out_ += "\"kind\": \"baseline\", \"time\": " + json_string(iso_utc_time(baseline.time)) +
+              ", \"user\": " + json_string(utf8_text(baseline.user)) +
+              ", \"year\": " + std::to_string(baseline.year) + ", \"files\": [";
+      for (std::size_t n = 0; n < baseline.files.size(); ++n) {
+        const FileDigest& file = baseline.files[n];
+        out_ += (n == 0 ? "{" : ", {");
+        out_ += "\"file\": " + json_string(std::string(1, file.file)) +
+                ", \"present\": " + (file.present ? "true" : "false") +
+                ", \"size\": " + std::to_string(file.size) +
+                ", \"sha256\": " + json_string(file.present ? hex_text(file.sha256) : "") + "}";
+      }
+      out_ += "]}";
+      return;
+    }
+    out_ += "Baseline  " + utc_time_text(baseline.time) + "  " + utf8_text(baseline.user) +
+            "  the files of " + std::to_string(baseline.year) + " as the log found them\n";
+    for (const FileDigest& file : baseline.files) {
+      out_ += "  ";
+      out_ += file.file;
+      out_ += file.present
+                  ? "  " + std::to_string(file.size) + " bytes  sha256 " + hex_text(file.sha256)
+                  : "  missing";
+      out_ += "\n";
+    }
+    out_ += "\n";
+  }
+
+  void add_change(const ChangeEntry& entry) {
+    if (!wanted(entry.time)) return;
+    if (query_.transaction && !writes_transaction(entry, *query_.transaction)) return;
+    context_.record = [this, &entry](char file,
+                                     uint32_t record) -> std::optional<std::vector<uint8_t>> {
+      if (const std::vector<uint8_t>* bytes = history_.after(file, record, entry.sequence)) {
+        return *bytes;
+      }
+      const auto place = record_place(file, record);
+      if (!place) return std::nullopt;
+      return read_(file, place->first, place->second);
+    };
+    std::vector<FieldChange> changes = describe_change(entry, context_);
+    if (query_.transaction) {
+      std::erase_if(changes, [&](const FieldChange& change) {
+        return change.transaction != *query_.transaction;
+      });
+    }
+    const std::string outcome = entry_outcome(log_, entry.sequence);
+    if (query_.json) {
+      open_object();
+      out_ += "\"kind\": \"change\", \"sequence\": " + std::to_string(entry.sequence) +
+              ", \"time\": " + json_string(iso_utc_time(entry.time)) +
+              ", \"user\": " + json_string(utf8_text(entry.user)) +
+              ", \"action\": " + json_string(action_name(entry.action)) +
+              ", \"outcome\": " + json_string(outcome) + ", \"writes\": [";
+      for (std::size_t n = 0; n < entry.writes.size(); ++n) {
+        const RecordWrite& write = entry.writes[n];
+        out_ += (n == 0 ? "{" : ", {");
+        out_ += "\"file\": " + json_string(std::string(1, write.file)) +
+                ", \"record\": " + std::to_string(write.record) +
+                ", \"offset\": " + std::to_string(write.offset) +
+                ", \"before_size\": " + std::to_string(write.before.size()) +
+                ", \"after_size\": " + std::to_string(write.after.size()) + "}";
+      }
+      out_ += "], \"changes\": [";
+      for (std::size_t n = 0; n < changes.size(); ++n) {
+        const FieldChange& change = changes[n];
+        out_ += (n == 0 ? "{" : ", {");
+        out_ += "\"transaction\": " + std::to_string(change.transaction) +
+                ", \"field\": " + json_string(change.field) +
+                ", \"before\": " + json_string(change.before) +
+                ", \"after\": " + json_string(change.after) + "}";
+      }
+      out_ += "]}";
+      return;
+    }
+    out_ += "Entry " + std::to_string(entry.sequence) + "  " + utc_time_text(entry.time) + "  " +
+            utf8_text(entry.user) + "  " + action_name(entry.action) + "  (" + outcome + ")\n";
+    uint32_t shown_transaction = 0;
+    for (const FieldChange& change : changes) {
+      if (change.transaction != 0 && change.transaction != shown_transaction) {
+        out_ += "  Transaction " + std::to_string(change.transaction) + "\n";
+        shown_transaction = change.transaction;
+      }
+      out_ += change.transaction != 0 ? "    " : "  ";
+      out_ += change.field + ": " + shown(change.before) + " -> " + shown(change.after) + "\n";
+    }
+    if (changes.empty()) out_ += "  no field changed\n";
+    out_ += "\n";
+  }
+
+  const YearData& data_;
+  const ParsedChangeLog& log_;
+  const LogQuery& query_;
+  RecordHistory history_;
+  RecordReader read_;
+  DescribeContext context_;
+  std::string out_;
+  bool first_ = true;
+};
+
+}  // namespace
+
+std::optional<DataFile> data_file_of_letter(char letter) {
+  const auto found = std::find(kDataFileLetters.begin(), kDataFileLetters.end(), letter);
+  if (found == kDataFileLetters.end()) return std::nullopt;
+  return static_cast<DataFile>(found - kDataFileLetters.begin());
+}
+
+RecordReader year_data_reader(const YearData& data) {
+  return [&data](char letter, int64_t offset,
+                 std::size_t count) -> std::optional<std::vector<uint8_t>> {
+    const std::optional<DataFile> file = data_file_of_letter(letter);
+    if (!file) return std::vector<uint8_t>{};
+    const std::vector<uint8_t>& bytes = data.of(*file);
+    if (offset < 0) return std::nullopt;
+    if (static_cast<uint64_t>(offset) >= bytes.size()) return std::vector<uint8_t>{};
+    const auto from = static_cast<std::size_t>(offset);
+    const std::size_t size = std::min(count, bytes.size() - from);
+    return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(from + size));
+  };
+}
+
+std::string change_log_history(const YearData& data, const ParsedChangeLog& log,
+                               const LogQuery& query, const Settings& settings) {
+  return HistoryWriter(data, log, query, settings).run();
+}
+
+std::vector<ChangeLogFinding> check_change_log(const YearData& data, const ParsedChangeLog& log) {
+  std::vector<ChangeLogFinding> findings;
+  for (const LogFinding& finding : log.findings) findings.push_back({std::nullopt, finding.text});
+  std::vector<LogFinding> between;
+  const LoggedImages images = last_logged_images(log, &between);
+  for (const LogFinding& finding : between) findings.push_back({std::nullopt, finding.text});
+  for (const LogFinding& finding : check_logged_images(images, year_data_reader(data))) {
+    findings.push_back({data_file_of_letter(finding.file), finding.text});
+  }
+  return findings;
+}
+
+std::string change_log_finding_line(const YearData& data, const std::string& log_name,
+                                    const ChangeLogFinding& finding) {
+  return (finding.file ? data.name(*finding.file) : log_name) + ": " + finding.text;
+}
+
+}  // namespace morvane

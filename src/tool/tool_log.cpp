@@ -1,0 +1,222 @@
+#include "tool/tool_log.h"
+
+#include <charconv>
+#include <ostream>
+
+#include "changelog/change_description.h"
+#include "changelog/change_log.h"
+#include "tool/tool_commands.h"
+#include "tool/tool_files.h"
+#include "years/data_file_names.h"
+#include "years/year_list.h"
+
+namespace morvane {
+
+namespace {
+
+// Options that take a value, for telling a value from the command.
+constexpr std::string_view kValueOptions[] = {"--year", "--drive", "--transaction", "--since",
+                                              "--format"};
+
+bool takes_separate_value(const std::string& arg) {
+  for (std::string_view option : kValueOptions) {
+    if (arg == option) return true;
+  }
+  return false;
+}
+
+struct LogOptions {
+  YearRequest year;
+  LogQuery query;
+  bool help = false;
+  std::string error;
+};
+
+std::optional<std::string> value_of(const std::vector<std::string>& args, std::size_t& at,
+                                    std::string_view name) {
+  const std::string& arg = args[at];
+  if (arg == name) {
+    if (at + 1 >= args.size()) return std::nullopt;
+    return args[++at];
+  }
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+    return arg.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
+
+bool is_named(const std::string& arg, std::string_view name) {
+  return arg == name ||
+         (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=');
+}
+
+template <typename Number>
+std::optional<Number> number_of(const std::optional<std::string>& text) {
+  Number value{};
+  if (!text || text->empty() ||
+      std::from_chars(text->data(), text->data() + text->size(), value).ptr !=
+          text->data() + text->size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+LogOptions parse_log_options(const std::vector<std::string>& args) {
+  LogOptions options;
+  bool command_seen = false;
+  for (std::size_t at = 0; at < args.size() && options.error.empty(); ++at) {
+    const std::string& arg = args[at];
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (is_named(arg, "--year")) {
+      options.year.year = number_of<int>(value_of(args, at, "--year"));
+      if (!options.year.year) options.error = "--year needs a year such as 1991";
+    } else if (is_named(arg, "--drive")) {
+      options.year.drive = value_of(args, at, "--drive");
+      if (!options.year.drive) options.error = "--drive needs a drive such as D or D:\\MVN";
+    } else if (is_named(arg, "--transaction")) {
+      options.query.transaction = number_of<uint32_t>(value_of(args, at, "--transaction"));
+      if (!options.query.transaction || *options.query.transaction == 0) {
+        options.error = "--transaction needs a transaction number such as 12";
+      }
+    } else if (is_named(arg, "--since")) {
+      const std::optional<std::string> value = value_of(args, at, "--since");
+      options.query.since = value ? utc_day_start(*value) : std::nullopt;
+      if (!options.query.since) options.error = "--since needs a date such as 2026-01-31";
+    } else if (arg == "--json") {
+      options.query.json = true;
+    } else if (arg == "log" && !command_seen) {
+      command_seen = true;
+    } else {
+      options.error = "unexpected argument " + arg;
+    }
+  }
+  return options;
+}
+
+// The year's file prefix as read_year finds the year: the drive from
+// --drive, else the year list's drive of the year.
+std::optional<std::string> year_prefix(Drives& drives, const YearRequest& request, int year) {
+  uint8_t code = kNoDrive;
+  if (request.drive) {
+    code = drive_code_named(*request.drive).value_or(kNoDrive);
+  } else {
+    File file = drives.open("MVND", OpenMode::read_only);
+    YearList list;
+    if (!file.is_open() || !file.read_at(0, list.bytes.data(), list.bytes.size())) {
+      return std::nullopt;
+    }
+    code = drive_code_at(list, index_of_year(year));
+  }
+  if (code == kNoDrive) return std::nullopt;
+  return data_file_names(year, code).prefix;
+}
+
+}  // namespace
+
+bool is_log_command(const std::vector<std::string>& args) {
+  for (std::size_t at = 0; at < args.size(); ++at) {
+    const std::string& arg = args[at];
+    if (takes_separate_value(arg)) {
+      ++at;
+    } else if (!arg.starts_with("-")) {
+      return arg == "log";
+    }
+  }
+  return false;
+}
+
+ChangeLogFile read_change_log_file(Drives& drives, const std::string& dos_name) {
+  ChangeLogFile log;
+  log.name = drives.host_path(dos_name).value_or(dos_name);
+  File file = drives.open(dos_name, OpenMode::read_only);
+  if (!file.is_open()) {
+    if (!file.missing()) log.error = log.name + ": " + file.failure_reason();
+    return log;
+  }
+  log.present = true;
+  const int64_t length = file.length();
+  if (length < 0) {
+    log.error = log.name + ": cannot be read";
+    return log;
+  }
+  log.bytes.resize(static_cast<std::size_t>(length));
+  if (!log.bytes.empty() && !file.read_at(0, log.bytes.data(), log.bytes.size())) {
+    log.error = log.name + ": cannot be read";
+  }
+  return log;
+}
+
+std::size_t report_change_log_findings(const YearData& data, const ChangeLogFile& log,
+                                       std::ostream& out) {
+  if (!log.present) return 0;
+  const ParsedChangeLog parsed = parse_change_log(log.bytes);
+  const std::vector<ChangeLogFinding> findings = check_change_log(data, parsed);
+  for (const ChangeLogFinding& finding : findings) {
+    out << change_log_finding_line(data, log.name, finding) << "\n";
+  }
+  return findings.size();
+}
+
+int run_log_command(const std::vector<std::string>& args, Drives& drives, const Settings& settings,
+                    std::ostream& out, std::ostream& err) {
+  const LogOptions options = parse_log_options(args);
+  if (!options.error.empty()) {
+    err << "morvane-tool: " << options.error << " (morvane-tool --help tells more)\n";
+    return kToolFailed;
+  }
+  if (options.help) {
+    out << "Usage: morvane-tool log [--year YEAR] [--drive DRIVE] [--transaction N]\n"
+           "                        [--since YYYY-MM-DD] [--json]\n"
+        << "The year's change log in time order, one entry a block, each changed field\n"
+           "as before -> after; --since keeps the entries from that day on (UTC).\n";
+    return out.flush() ? kToolDone : kToolFailed;
+  }
+  // The journal's shared lock, held from before the year is read until the
+  // log is: the program cannot write either meanwhile.
+  File lock;
+  std::optional<std::string> prefix;
+  if (options.year.year) prefix = year_prefix(drives, options.year, *options.year.year);
+  if (prefix) {
+    lock = drives.open(*prefix + kDataFileLetters[static_cast<int>(DataFile::journal)],
+                       OpenMode::read_only);
+    if (lock.is_open() && !lock.try_lock_shared()) lock.close();
+  }
+  const OpenedYear opened = read_year(drives, options.year);
+  if (!opened.data) {
+    err << "morvane-tool: " << opened.error << "\n";
+    return kToolFailed;
+  }
+  const YearData& data = *opened.data;
+  if (!prefix) prefix = year_prefix(drives, options.year, data.year);
+  if (!prefix) {
+    err << "morvane-tool: no drive is designated for " << data.year << " (give --drive)\n";
+    return kToolFailed;
+  }
+  const ChangeLogFile log = read_change_log_file(drives, change_log_name(*prefix));
+  lock.close();
+  if (!log.error.empty()) {
+    err << "morvane-tool: " << log.error << "\n";
+    return kToolFailed;
+  }
+  if (!log.present) {
+    out << (options.query.json ? "[]\n"
+                               : "No change log for " + std::to_string(data.year) +
+                                     " yet: the program starts one when it next opens the year\n");
+    return out.flush() ? kToolDone : kToolFailed;
+  }
+  const ParsedChangeLog parsed = parse_change_log(log.bytes);
+  const std::string history = change_log_history(data, parsed, options.query, settings);
+  out.write(history.data(), static_cast<std::streamsize>(history.size()));
+  const std::vector<ChangeLogFinding> findings = check_change_log(data, parsed);
+  for (const ChangeLogFinding& finding : findings) {
+    err << change_log_finding_line(data, log.name, finding) << "\n";
+  }
+  if (!out.flush()) {
+    err << "morvane-tool: the output could not be written\n";
+    return kToolFailed;
+  }
+  return findings.empty() ? kToolDone : kToolFoundFaults;
+}
+
+}  // namespace morvane

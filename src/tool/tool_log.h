@@ -1,0 +1,42 @@
+// morvane-tool log: a year's change log read under the journal's shared
+// lock with the year's files, its history printed, its chain verified.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "tool/change_log_report.h"
+#include "tool/year_data.h"
+
+namespace morvane {
+
+// Whether `args` name the log command (its first word that is no option or
+// option value is "log").
+bool is_log_command(const std::vector<std::string>& args);
+
+// morvane-tool log --year Y [--drive D] [--transaction N] [--since DATE] [--json]:
+// status 0 done, 1 when the chain or the files show a finding (each on
+// `err`), 2 when it cannot run.
+int run_log_command(const std::vector<std::string>& args, Drives& drives, const Settings& settings,
+                    std::ostream& out, std::ostream& err);
+
+// The log file of a year: its bytes, or that it is missing (a year kept
+// before the log, which the program gives one at its next opening).
+struct ChangeLogFile {
+  bool present = false;
+  std::string name;  // as shown in messages: the file's path
+  std::vector<uint8_t> bytes;
+  std::string error;  // why it could not be read; empty when it could
+};
+ChangeLogFile read_change_log_file(Drives& drives, const std::string& dos_name);
+
+// For `check`: prints every finding of the log and the files against it,
+// "<file>: <text>", and returns their number (a missing log has none).
+std::size_t report_change_log_findings(const YearData& data, const ChangeLogFile& log,
+                                       std::ostream& out);
+
+}  // namespace morvane

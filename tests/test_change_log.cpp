@@ -1,0 +1,544 @@
+// The change log: its records byte by byte, the chain that shows a record
+// changed, removed, inserted or cut short, the outcome of an entry a stop
+// left unfinished, the writer on disk with its failures, the fields an entry
+// changed, and `morvane-tool log` on a year on disk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "changelog/change_description.h"
+#include "changelog/change_log.h"
+#include "changelog/change_log_writer.h"
+#include "journal/records.h"
+#include "lists/list_file.h"
+#include "support/harness.h"
+#include "support/tool_year.h"
+#include "tool/change_log_report.h"
+#include "tool/tool_commands.h"
+
+namespace morvane {
+namespace {
+
+using testing::TempDir;
+
+std::vector<uint8_t> bytes_of(std::initializer_list<int> values) {
+  std::vector<uint8_t> out;
+  for (int value : values) out.push_back(static_cast<uint8_t>(value));
+  return out;
+}
+
+std::vector<uint8_t> journal_bytes(const JournalRecord& record) {
+  const JournalBytes bytes = encode(record);
+  return {bytes.begin(), bytes.end()};
+}
+
+JournalRecord receipt(int32_t amount, uint8_t month, uint8_t day) {
+  JournalRecord record;
+  record.flags = static_cast<uint8_t>((kReceipt << 2) | (kNotUsed << 4) | (kNotUsed << 6));
+  record.amount = amount;
+  record.property = 7;
+  record.month = month;
+  record.day = day;
+  record.payor_payee = 4;
+  record.account = 1;
+  return record;
+}
+
+ChangeEntry change(uint64_t sequence, ChangeAction action, std::vector<RecordWrite> writes) {
+  return {sequence, 1'700'000'000 + static_cast<int64_t>(sequence), static_cast<uint16_t>(action),
+          "clerk", std::move(writes)};
+}
+
+// A log as records appended in turn, with the offset of each.
+struct LogBytes {
+  std::vector<uint8_t> bytes;
+  std::vector<std::size_t> starts;
+  Sha256 last{};
+
+  void add(const LogBody& body) {
+    const auto record = encode_log_record(body, last);
+    ASSERT_TRUE(record);
+    starts.push_back(bytes.size());
+    bytes.insert(bytes.end(), record->begin(), record->end());
+    std::copy(record->end() - 32, record->end(), last.begin());
+  }
+  std::size_t end_of(std::size_t n) const {
+    return n + 1 < starts.size() ? starts[n + 1] : bytes.size();
+  }
+};
+
+BaselineEntry baseline() {
+  BaselineEntry entry;
+  entry.time = 1'700'000'000;
+  entry.year = 1991;
+  entry.user = "clerk";
+  for (char letter : kDataFileLetters) {
+    FileDigest digest;
+    digest.file = letter;
+    digest.present = letter != 'E';
+    digest.size = digest.present ? 24 : 0;
+    digest.sha256 = *sha256_of(bytes_of({letter}));
+    entry.files.push_back(digest);
+  }
+  return entry;
+}
+
+// Baseline; entry 1 entered transaction 1; entry 2 corrected it; entry 3
+// deleted it; each completed as applied.
+LogBytes three_entries() {
+  LogBytes log;
+  log.add(baseline());
+  const auto v1 = journal_bytes(receipt(10000, 1, 5));
+  const auto v2 = journal_bytes(receipt(12550, 1, 6));
+  JournalRecord deleted = receipt(12550, 1, 6);
+  deleted.flags |= kDeletedBit;
+  const auto v3 = journal_bytes(deleted);
+  const std::vector<std::pair<ChangeAction, std::pair<std::vector<uint8_t>, std::vector<uint8_t>>>>
+      steps = {{ChangeAction::entered, {{}, v1}},
+               {ChangeAction::corrected, {v1, v2}},
+               {ChangeAction::deleted, {v2, v3}}};
+  uint64_t sequence = 0;
+  for (const auto& [action, images] : steps) {
+    ++sequence;
+    log.add(change(sequence, action, {{'J', 1, 0, images.first, images.second}}));
+    log.add(CompletionEntry{sequence, 1'700'000'100, uint8_t{1}});
+  }
+  return log;
+}
+
+std::vector<LogFindingKind> kinds(const ParsedChangeLog& log) {
+  std::vector<LogFindingKind> out;
+  for (const LogFinding& finding : log.findings) out.push_back(finding.kind);
+  return out;
+}
+
+TEST(ChangeLogRecords, RoundTripAndTheLayoutByteByByte) {
+  LogBytes log = three_entries();
+  // A record of a type this reader does not know is skipped whole.
+  log.add(UnknownRecord{0x7777});
+  log.add(change(4, ChangeAction::list_entry_amended,
+                 {{'P', 12, 1234, std::vector<uint8_t>(40, 'A'), std::vector<uint8_t>(40, 'B')}}));
+  const ParsedChangeLog parsed = parse_change_log(log.bytes);
+  EXPECT_TRUE(parsed.findings.empty()) << parsed.findings.front().text;
+  ASSERT_EQ(parsed.records.size(), 9u);
+  EXPECT_EQ(std::get<BaselineEntry>(parsed.records[0].body), baseline());
+  const auto& corrected = std::get<ChangeEntry>(parsed.records[3].body);
+  EXPECT_EQ(corrected.sequence, 2u);
+  EXPECT_EQ(corrected.action, static_cast<uint16_t>(ChangeAction::corrected));
+  EXPECT_EQ(corrected.user, "clerk");
+  EXPECT_EQ(corrected.writes[0].after, journal_bytes(receipt(12550, 1, 6)));
+  EXPECT_TRUE(std::get<ChangeEntry>(parsed.records[1].body).writes[0].before.empty());
+  EXPECT_EQ(std::get<UnknownRecord>(parsed.records[7].body).type, 0x7777);
+  EXPECT_EQ(parsed.last_sequence, 4u);
+  EXPECT_EQ(parsed.whole_length, static_cast<int64_t>(log.bytes.size()));
+  // Only the last entry waits for its completion, and that is no finding.
+  ASSERT_EQ(parsed.unfinished.size(), 1u);
+  EXPECT_EQ(parsed.unfinished[0], 8u);
+  EXPECT_EQ(parsed.outcomes.at(2), 1);
+  EXPECT_TRUE(std::all_of(parsed.records.begin(), parsed.records.end(),
+                          [](const LogRecord& record) { return record.hash_ok; }));
+
+  // A completion: length 55, type 3, sequence, time, outcome, then the hash
+  // of the previous hash and these 23 bytes.
+  const Sha256 previous = *sha256_of(bytes_of({1, 2, 3}));
+  const auto completion = encode_log_record(CompletionEntry{0x0102, -2, 2}, previous);
+  ASSERT_TRUE(completion);
+  const std::vector<uint8_t> head =
+      bytes_of({55,   0,    0,    0,    3,    0,                 // length, type
+                0x02, 0x01, 0,    0,    0,    0,    0,    0,     // sequence
+                0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // time
+                2});                                             // not applied
+  ASSERT_EQ(completion->size(), 55u);
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), completion->begin()));
+  const Sha256 hash = *chained_hash(previous, head);
+  EXPECT_TRUE(std::equal(hash.begin(), hash.end(), completion->begin() + 23));
+  // A change entry: sequence, time, action, user, writes with their images.
+  const auto entry = encode_log_record(
+      ChangeEntry{7, 9, 2, "ab", {{'J', 3, 48, bytes_of({1}), bytes_of({2, 3})}}}, Sha256{});
+  ASSERT_TRUE(entry);
+  const std::vector<uint8_t> expected =
+      bytes_of({86,  0, 0,   0,   2, 0,  7, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 2, 0,
+                2,   0, 'a', 'b', 1, 0,  // one write
+                'J', 3, 0,   0,   0, 48, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 2, 0, 0, 0, 2, 3});
+  EXPECT_EQ(std::vector<uint8_t>(entry->begin(), entry->end() - 32), expected);
+}
+
+TEST(ChangeLogRecords, EveryKindOfTamperingIsFound) {
+  const LogBytes log = three_entries();
+  // Records: 0 baseline, 1/2 entry 1, 3/4 entry 2, 5/6 entry 3.
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::vector<LogFindingKind> expected;
+  };
+  std::vector<Case> cases;
+  {
+    // One byte of entry 2's after-image, as a hex editor would change it.
+    Case edited{"a byte changed", log.bytes, {LogFindingKind::bad_hash}};
+    edited.bytes[log.end_of(3) - 40] ^= 0x01;
+    cases.push_back(edited);
+  }
+  {
+    // Entry 2 and its completion cut out.
+    Case removed{"an entry removed", {}, {LogFindingKind::bad_hash, LogFindingKind::sequence_gap}};
+    removed.bytes.assign(log.bytes.begin(), log.bytes.begin() + log.starts[3]);
+    removed.bytes.insert(removed.bytes.end(), log.bytes.begin() + log.starts[5], log.bytes.end());
+    cases.push_back(removed);
+  }
+  {
+    // An entry made to follow entry 2 with the right hash, numbered 2 again,
+    // put in before entry 2's completion: the completion no longer follows.
+    LogBytes forged;
+    forged.bytes.assign(log.bytes.begin(), log.bytes.begin() + log.starts[4]);
+    std::copy(forged.bytes.end() - 32, forged.bytes.end(), forged.last.begin());
+    forged.add(change(2, ChangeAction::corrected, {{'J', 1, 0, {}, bytes_of({9})}}));
+    forged.bytes.insert(forged.bytes.end(), log.bytes.begin() + log.starts[4], log.bytes.end());
+    cases.push_back({"an entry inserted",
+                     forged.bytes,
+                     {LogFindingKind::sequence_insert, LogFindingKind::bad_hash}});
+  }
+  {
+    Case cut{"truncated mid-entry", log.bytes, {LogFindingKind::truncated}};
+    cut.bytes.resize(log.starts[5] + 30);
+    cases.push_back(cut);
+  }
+  {
+    Case head{"truncated inside a length", log.bytes, {LogFindingKind::truncated}};
+    head.bytes.resize(log.starts[5] + 3);
+    cases.push_back(head);
+  }
+  {
+    Case length{"a length too small", log.bytes, {LogFindingKind::damaged_length}};
+    length.bytes[log.starts[3]] = 5;
+    length.bytes[log.starts[3] + 1] = 0;
+    cases.push_back(length);
+  }
+  {
+    Case first{"the baseline removed", {}, {LogFindingKind::bad_hash, LogFindingKind::no_baseline}};
+    first.bytes.assign(log.bytes.begin() + log.starts[1], log.bytes.end());
+    cases.push_back(first);
+  }
+  for (const Case& c : cases) {
+    const ParsedChangeLog parsed = parse_change_log(c.bytes);
+    auto found = kinds(parsed);
+    auto expected = c.expected;
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected) << c.what;
+  }
+  // A log cut at a record's end loses no chain link: the data check finds it.
+  const ParsedChangeLog whole =
+      parse_change_log(std::vector<uint8_t>(log.bytes.begin(), log.bytes.begin() + log.starts[5]));
+  EXPECT_TRUE(whole.findings.empty());
+  std::vector<uint8_t> journal = journal_bytes([] {
+    JournalRecord deleted = receipt(12550, 1, 6);
+    deleted.flags |= kDeletedBit;
+    return deleted;
+  }());
+  const auto reader = [&journal](char file, int64_t offset,
+                                 std::size_t count) -> std::optional<std::vector<uint8_t>> {
+    if (file != 'J' || offset >= static_cast<int64_t>(journal.size()))
+      return std::vector<uint8_t>{};
+    return std::vector<uint8_t>(
+        journal.begin() + offset,
+        journal.begin() + offset + static_cast<int64_t>(std::min(count, journal.size())));
+  };
+  EXPECT_EQ(check_logged_images(last_logged_images(whole), reader).size(), 1u);
+  EXPECT_TRUE(check_logged_images(last_logged_images(parse_change_log(log.bytes)), reader).empty());
+  journal[4] ^= 0x10;  // the amount edited outside the program
+  const auto edited = check_logged_images(last_logged_images(parse_change_log(log.bytes)), reader);
+  ASSERT_EQ(edited.size(), 1u);
+  EXPECT_EQ(edited[0].file, 'J');
+  EXPECT_NE(edited[0].text.find("file J record 1 does not hold what entry 3"), std::string::npos);
+  // A record the entries do not agree about: changed between two of them.
+  LogBytes gap = three_entries();
+  gap.add(change(4, ChangeAction::restored, {{'J', 1, 0, bytes_of({1}), bytes_of({2})}}));
+  std::vector<LogFinding> between;
+  last_logged_images(parse_change_log(gap.bytes), &between);
+  ASSERT_EQ(between.size(), 1u);
+  EXPECT_EQ(between[0].kind, LogFindingKind::record_changed);
+}
+
+TEST(ChangeLogRecovery, AnUnfinishedEntryIsDecidedFromTheRecords) {
+  const auto old_j = bytes_of({1, 1, 1, 1});
+  const auto new_j = bytes_of({2, 2, 2, 2});
+  const auto new_b = bytes_of({5, 5});
+  // Journal record rewritten, breakdown record appended (it was not there).
+  const ChangeEntry entry =
+      change(5, ChangeAction::corrected, {{'J', 1, 0, old_j, new_j}, {'B', 3, 24, {}, new_b}});
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> current;
+    ChangeOutcome outcome;
+  };
+  const std::vector<Case> cases = {
+      {"both written", {new_j, new_b}, ChangeOutcome::applied},
+      {"neither written", {old_j, {}}, ChangeOutcome::not_applied},
+      {"the append alone", {old_j, new_b}, ChangeOutcome::partly_applied},
+      {"the rewrite alone", {new_j, {}}, ChangeOutcome::partly_applied},
+      {"the rewrite half done", {bytes_of({2, 2, 1, 1}), {}}, ChangeOutcome::partly_applied},
+      {"the append half done", {old_j, bytes_of({5})}, ChangeOutcome::partly_applied},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decide_unfinished(entry, c.current).outcome, c.outcome) << c.what;
+  }
+  // A write whose images are the same counts for both.
+  const ChangeEntry same = change(6, ChangeAction::cleared, {{'J', 2, 24, old_j, old_j}});
+  const std::vector<std::vector<uint8_t>> unchanged = {old_j};
+  EXPECT_EQ(decide_unfinished(same, unchanged).outcome, ChangeOutcome::applied);
+}
+
+struct DiskYear {
+  TempDir dir;
+  Drives drives{dir.path().string(), [](const std::string&) { return std::nullopt; }};
+  const std::string prefix = "D:\\MVN1991";
+  LogIdentity identity{"clerk", [] { return int64_t{1'700'000'000}; }};
+
+  DiskYear() { std::filesystem::create_directories(dir.path() / "D"); }
+  std::filesystem::path path(char letter) const {
+    return dir.path() / "D" / ("MVN1991" + std::string(1, letter));
+  }
+  void write(char letter, const std::vector<uint8_t>& bytes) const {
+    std::ofstream(path(letter), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  ParsedChangeLog log() const { return parse_change_log(testing::read_bytes(path('L'))); }
+};
+
+TEST(ChangeLogWriter, BaselineEntriesCompletionsAndRecoveryOnDisk) {
+  DiskYear year;
+  year.write('J', journal_bytes(receipt(10000, 1, 5)));
+  {
+    ChangeLogWriter log;
+    ASSERT_TRUE(log.open(year.drives, change_log_name(year.prefix), year.identity));
+    EXPECT_TRUE(log.empty());
+    std::array<std::optional<std::vector<uint8_t>>, 8> images;
+    LogFailure failure;
+    ASSERT_TRUE(read_year_images(year.drives, year.prefix, images, failure));
+    ASSERT_TRUE(log.ensure_baseline(1991, images));
+    ASSERT_TRUE(log.ensure_baseline(1991, images));  // once only
+    File journal = year.drives.open(year.prefix + "J", OpenMode::read_write);
+    const auto after = journal_bytes(receipt(12550, 1, 5));
+    const std::optional<RecordWrite> write = record_write(journal, 'J', 1, 0, after);
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->before, journal_bytes(receipt(10000, 1, 5)));
+    const std::optional<uint64_t> sequence = log.begin(ChangeAction::corrected, {*write});
+    ASSERT_EQ(sequence, 1u);
+    ASSERT_TRUE(journal.write_at(0, after.data(), after.size()));
+    ASSERT_TRUE(log.complete(*sequence, ChangeOutcome::applied));
+    // The next correction is logged, and the program stops before its write.
+    const auto again = journal_bytes(receipt(13000, 1, 5));
+    ASSERT_EQ(log.begin(ChangeAction::corrected, {*record_write(journal, 'J', 1, 0, again)}), 2u);
+  }
+  ParsedChangeLog parsed = year.log();
+  EXPECT_TRUE(parsed.findings.empty());
+  ASSERT_EQ(parsed.records.size(), 4u);
+  const auto& digests = std::get<BaselineEntry>(parsed.records[0].body).files;
+  EXPECT_EQ(digests[3].sha256, *sha256_of(journal_bytes(receipt(10000, 1, 5))));
+  EXPECT_FALSE(digests[0].present);
+  // The torn start of a third entry, as a stop in the middle of its append.
+  auto bytes = testing::read_bytes(year.path('L'));
+  const std::size_t whole = bytes.size();
+  bytes.insert(bytes.end(), {90, 0, 0, 0, 2, 0, 3, 0});
+  year.write('L', bytes);
+  {
+    ChangeLogWriter log;
+    ASSERT_TRUE(log.open(year.drives, change_log_name(year.prefix), year.identity));
+    EXPECT_EQ(log.bytes_cut(), 8);
+    std::optional<RecoveredEntry> recovered;
+    ASSERT_TRUE(log.recover_unfinished(year_record_reader(year.drives, year.prefix), recovered));
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(recovered->sequence, 2u);
+    EXPECT_EQ(recovered->decision.outcome, ChangeOutcome::not_applied);
+    ASSERT_TRUE(log.recover_unfinished(year_record_reader(year.drives, year.prefix), recovered));
+    EXPECT_FALSE(recovered);  // nothing waits any more
+    EXPECT_EQ(log.begin(ChangeAction::deleted, {}), 3u);
+  }
+  parsed = year.log();
+  EXPECT_TRUE(parsed.findings.empty());
+  EXPECT_EQ(parsed.records[4].offset, static_cast<int64_t>(whole));
+  EXPECT_EQ(parsed.outcomes.at(2), static_cast<uint8_t>(ChangeOutcome::not_applied));
+}
+
+TEST(ChangeLogWriter, AFailedWriteIsReturnedAndLeavesTheLogAsItWas) {
+  DiskYear year;
+  ChangeLogWriter log;
+  ASSERT_TRUE(log.open(year.drives, change_log_name(year.prefix), year.identity));
+  ASSERT_TRUE(log.ensure_baseline(1991, {}));
+  const auto size = std::filesystem::file_size(year.path('L'));
+  year.drives.fail_write("MVN1991L", 1);
+  EXPECT_FALSE(log.begin(ChangeAction::entered, {{'J', 1, 0, {}, bytes_of({1, 2})}}));
+  EXPECT_EQ(log.failure().file_name, "D:\\MVN1991L");
+  EXPECT_EQ(std::filesystem::file_size(year.path('L')), size);
+  year.drives.fail_commit("MVN1991L", 1);
+  EXPECT_FALSE(log.begin(ChangeAction::entered, {}));
+  EXPECT_EQ(std::filesystem::file_size(year.path('L')), size);
+  EXPECT_EQ(log.begin(ChangeAction::entered, {}), 1u);  // the sequence not used up
+  year.drives.fail_write("MVN1991L", 1);
+  EXPECT_FALSE(log.complete(1, ChangeOutcome::applied));
+  EXPECT_TRUE(year.log().findings.empty());
+  // A log that cannot be opened is named too.
+  year.drives.deny_access_to("MVN1992L", Drives::Denied::writing);
+  std::filesystem::copy_file(year.path('L'), year.dir.path() / "D" / "MVN1992L");
+  ChangeLogWriter denied;
+  EXPECT_FALSE(denied.open(year.drives, "D:\\MVN1992L", year.identity));
+  EXPECT_EQ(denied.failure().file_name, "D:\\MVN1992L");
+}
+
+ListState named_lists() {
+  ListState lists;
+  for (ListImage& image : lists.images) make_blank_list(image);
+  auto name = [&](ListKind kind, int item, const std::string& text) {
+    std::copy(text.begin(), text.end(), lists.of(kind).begin() + item_record_offset(item));
+  };
+  name(kPropertyList, 7, "OAK AVENUE");
+  name(kPropertyList, 9, "ELM STREET");
+  name(kPayorPayeeList, 4, "SMITH & SONS");
+  name(kPayorPayeeList, 5, "JONES");
+  name(kAccountList, 1, "RENT");
+  set_statement_date(lists.of(kAccountList), 1, 2, {3, 31});
+  return lists;
+}
+
+std::vector<uint8_t> comment_bytes(const std::string& text) {
+  const CommentRecord record = comment_record_of(text);
+  return {record.text.begin(), record.text.end()};
+}
+
+std::vector<uint8_t> breakdown_bytes(uint16_t next, uint8_t property, int32_t amount) {
+  const BreakdownBytes bytes = encode(BreakdownRecord{next, property, 0, amount});
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(ChangeDescription, ACorrectionShowsEachChangedFieldAsTheScreensDo) {
+  const ListState lists = named_lists();
+  JournalRecord before = receipt(10000, 1, 5);
+  before.comment_link = 2;
+  JournalRecord after = before;
+  after.amount = 125050;
+  after.day = 6;
+  after.payor_payee = 5;
+  after.check_number = 1234;
+  after.cleared_statements = 2;  // bank 1, statement 2
+  after.property = kAllocationBase + 3;
+  const ChangeEntry entry =
+      change(2, ChangeAction::corrected,
+             {{'J', 12, journal_offset(12), journal_bytes(before), journal_bytes(after)},
+              {'B', 3, breakdown_offset(3), {}, breakdown_bytes(4, 7, 100000)},
+              {'B', 4, breakdown_offset(4), {}, breakdown_bytes(0, 9, 25050)},
+              {'C', 2, comment_offset(2), comment_bytes("FIRST"), comment_bytes("LATE FEE")}});
+  DescribeContext context;
+  context.lists = &lists;
+  context.year_two_digits = "91";
+  const std::vector<FieldChange> expected = {
+      {12, "amount", "100.00", "1,250.50"},
+      {12, "date", "1/5/91", "1/6/91"},
+      {12, "check number", "", "1234"},
+      {12, "payor/payee", "4 SMITH & SONS", "5 JONES"},
+      {12, "property shares", "7 OAK AVENUE 100.00", "7 OAK AVENUE 1,000.00; 9 ELM STREET 250.50"},
+      {12, "comment", "FIRST", "LATE FEE"},
+      {12, "cleared statements", "Not Clrd Bk#1", "Clrd Bk#1 3/31"},
+  };
+  EXPECT_EQ(describe_change(entry, context), expected);
+  // Day first, and a record the entry did not write read as it stood.
+  context.month_first = false;
+  context.record = [](char file, uint32_t record) -> std::optional<std::vector<uint8_t>> {
+    if (file == 'C' && record == 2) return comment_bytes("KEPT");
+    return std::nullopt;
+  };
+  JournalRecord deleted = before;
+  deleted.flags |= kDeletedBit;
+  deleted.month = 2;
+  const ChangeEntry deletion = change(
+      3, ChangeAction::deleted, {{'J', 12, 264, journal_bytes(before), journal_bytes(deleted)}});
+  EXPECT_EQ(
+      describe_change(deletion, context),
+      (std::vector<FieldChange>{{12, "date", "5/1/91", "5/2/91"}, {12, "deleted", "no", "yes"}}));
+  // A new transaction: every field it has, from nothing.
+  const ChangeEntry entered =
+      change(1, ChangeAction::entered, {{'J', 13, 288, {}, journal_bytes(receipt(500, 2, 1))}});
+  const std::vector<FieldChange> fields = describe_change(entered, context);
+  ASSERT_EQ(fields.size(), 7u);
+  EXPECT_EQ(fields[0], (FieldChange{13, "bank", "", "Receipt, Bank 1"}));
+  EXPECT_EQ(fields[1], (FieldChange{13, "amount", "", "5.00"}));
+  EXPECT_EQ(utc_time_text(1'700'000'000), "2023-11-14 22:13:20 UTC");
+  EXPECT_EQ(utc_day_start("2023-11-14"), 1'699'920'000);
+  EXPECT_FALSE(utc_day_start("2023-02-29"));
+  EXPECT_FALSE(utc_day_start("14/11/2023"));
+}
+
+struct ToolLogRun {
+  TempDir dir;
+  std::string out;
+  std::string err;
+  int run(const std::vector<std::string>& args) {
+    Drives drives(dir.path().string(), [](const std::string&) { return std::nullopt; });
+    std::ostringstream out_stream;
+    std::ostringstream err_stream;
+    const int status = run_tool(args, drives, Settings{}, out_stream, err_stream);
+    out = out_stream.str();
+    err = err_stream.str();
+    return status;
+  }
+};
+
+TEST(ToolLog, HistoryFiltersAndChecksOfAYearOnDisk) {
+  ToolLogRun tool;
+  testing::write_tool_year(tool.dir.path(), {1991, 'C', 20, 10, 3});
+  EXPECT_EQ(tool.run({"log", "--year", "1991"}), kToolDone) << tool.err;
+  EXPECT_NE(tool.out.find("No change log for 1991"), std::string::npos) << tool.out;
+  const std::filesystem::path journal_path = tool.dir.path() / "C" / "MVN1991J";
+  {
+    Drives drives(tool.dir.path().string(), [](const std::string&) { return std::nullopt; });
+    ChangeLogWriter log;
+    ASSERT_TRUE(log.open(drives, "C:\\MVN1991L", {"clerk", [] { return int64_t{1'700'000'000}; }}));
+    std::array<std::optional<std::vector<uint8_t>>, 8> images;
+    LogFailure failure;
+    ASSERT_TRUE(read_year_images(drives, "C:\\MVN1991", images, failure));
+    ASSERT_TRUE(log.ensure_baseline(1991, images));
+    File journal = drives.open("C:\\MVN1991J", OpenMode::read_write);
+    for (uint32_t n : {3u, 5u}) {
+      auto bytes = *bytes_at(journal, journal_offset(n), kJournalRecordSize);
+      JournalRecord record = decode_journal_record(
+          std::span<const uint8_t, kJournalRecordSize>(bytes.data(), kJournalRecordSize));
+      record.check_number = static_cast<uint16_t>(4000 + n);
+      const auto after = journal_bytes(record);
+      const auto sequence = log.begin(ChangeAction::check_number_set,
+                                      {*record_write(journal, 'J', n, journal_offset(n), after)});
+      ASSERT_TRUE(sequence);
+      ASSERT_TRUE(journal.write_at(journal_offset(n), after.data(), after.size()));
+      ASSERT_TRUE(log.complete(*sequence, ChangeOutcome::applied));
+    }
+  }
+  ASSERT_EQ(tool.run({"log", "--year", "1991"}), kToolDone) << tool.err;
+  EXPECT_NE(tool.out.find("Baseline  2023-11-14 22:13:20 UTC  clerk"), std::string::npos);
+  const std::string entry_1 =
+      "Entry 1  2023-11-14 22:13:20 UTC  clerk  check number set  (applied)\n"
+      "  Transaction 3\n";
+  EXPECT_NE(tool.out.find(entry_1), std::string::npos) << tool.out;
+  EXPECT_NE(tool.out.find(" -> 4003\n"), std::string::npos) << tool.out;
+  EXPECT_LT(tool.out.find("Entry 1 "), tool.out.find("Entry 2 "));
+  ASSERT_EQ(tool.run({"--year", "1991", "log", "--transaction", "5", "--json"}), kToolDone);
+  EXPECT_EQ(tool.out.find("\"sequence\": 1"), std::string::npos) << tool.out;
+  EXPECT_NE(tool.out.find("\"field\": \"check number\""), std::string::npos) << tool.out;
+  EXPECT_NE(tool.out.find("\"after\": \"4005\""), std::string::npos) << tool.out;
+  ASSERT_EQ(tool.run({"log", "--year", "1991", "--since", "2023-11-15"}), kToolDone);
+  EXPECT_EQ(tool.out, "");
+  EXPECT_EQ(tool.run({"log", "--since", "yesterday"}), kToolFailed);
+  // A byte of the journal changed outside the program.
+  auto journal = testing::read_bytes(journal_path);
+  journal[static_cast<std::size_t>(journal_offset(5)) + 20] ^= 1;
+  std::ofstream(journal_path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(journal.data()),
+             static_cast<std::streamsize>(journal.size()));
+  EXPECT_EQ(tool.run({"log", "--year", "1991"}), kToolFoundFaults);
+  EXPECT_NE(tool.err.find("MVN1991J: file J record 5 does not hold what entry 2"),
+            std::string::npos)
+      << tool.err;
+}
+
+}  // namespace
+}  // namespace morvane
