@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/commands.h"
 #include "journal/repeat_transactions.h"
 #include "journal/storage.h"
@@ -200,6 +203,38 @@ TEST(CopyToYear, RefusalsBeforeAnythingIsWritten) {
         EXPECT_EQ(y.copied(letter).size(), size) << c.name;
       }
     }
+  }
+}
+
+// A destination special or comment file of 2^32 + 2 records (sparse): its
+// next number used to be counted in 32 bits, wrapping to 3, so the copy of
+// transaction 5's text went over the destination's record 3.
+TEST(CopyToYear, ADestinationTextFileBeyondItsLinksIsFull) {
+  struct Case {
+    char letter;
+    std::size_t record_size;
+    const char* message;
+  } cases[] = {
+      {'S', kSpecialRecordSize,
+       "Destination Special Payor/Payee File Full - Copying to Other Year Stopped"},
+      {'C', kCommentRecordSize, "Destination Comment File Full - Copying to Other Year Stopped"},
+  };
+  for (const Case& c : cases) {
+    ToYear y(std::string(kRange) + "{Enter}");
+    const std::vector<uint8_t> theirs =
+        joined({text_record("", c.record_size), text_record("THEIRS", c.record_size),
+                text_record("THEIRS TOO", c.record_size)});
+    write_bytes(y.destination(c.letter), theirs);
+    const std::uintmax_t length = ((std::uintmax_t{1} << 32) + 2) * c.record_size;
+    std::filesystem::resize_file(y.destination(c.letter), length);
+    EXPECT_FALSE(y.run()) << c.letter;
+    EXPECT_TRUE(y.shows(18, c.message)) << c.letter << "\n" << y.h.row(18);
+    EXPECT_TRUE(y.copied('J').empty()) << c.letter;
+    EXPECT_EQ(std::filesystem::file_size(y.destination(c.letter)), length) << c.letter;
+    std::ifstream in(y.destination(c.letter), std::ios::binary);
+    std::vector<uint8_t> start(theirs.size());
+    in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(start, theirs) << c.letter;
   }
 }
 
