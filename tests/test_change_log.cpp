@@ -445,8 +445,9 @@ TEST(ChangeDescription, ACorrectionShowsEachChangedFieldAsTheScreensDo) {
   EXPECT_EQ(describe_change(entry, context), expected);
   // Day first, and a record the entry did not write read as it stood.
   context.month_first = false;
-  context.record = [](char file, uint32_t record) -> std::optional<std::vector<uint8_t>> {
-    if (file == 'C' && record == 2) return comment_bytes("KEPT");
+  const std::vector<uint8_t> kept = comment_bytes("KEPT");
+  context.record = [&kept](char file, uint32_t record) -> std::optional<std::span<const uint8_t>> {
+    if (file == 'C' && record == 2) return std::span<const uint8_t>(kept);
     return std::nullopt;
   };
   JournalRecord deleted = before;

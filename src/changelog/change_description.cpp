@@ -23,12 +23,12 @@ class View {
       : entry_(entry), context_(context), after_(after) {}
 
   // Nothing when the record is not there (or is not whole).
-  std::optional<std::vector<uint8_t>> bytes(char file, uint32_t record) const {
+  std::optional<std::span<const uint8_t>> bytes(char file, uint32_t record) const {
     for (const RecordWrite& write : entry_.writes) {
       if (write.file == file && write.record == record) {
         const std::vector<uint8_t>& image = after_ ? write.after : write.before;
         if (image.empty()) return std::nullopt;
-        return image;
+        return std::span<const uint8_t>(image);
       }
     }
     if (!context_.record) return std::nullopt;
@@ -66,6 +66,7 @@ class View {
 
 std::string numbered_name(const DescribeContext& context, ListKind kind, int number) {
   if (number == 0) return "";
+  if (context.names != nullptr && number <= kListItemCount) return (*context.names)[kind][number];
   const std::string name =
       context.lists != nullptr ? utf8_text(list_entry_name(*context.lists, kind, number)) : "";
   return name.empty() ? std::to_string(number) : std::to_string(number) + " " + name;
@@ -88,16 +89,11 @@ std::string bank_text(const BankSides& sides) {
 
 // The shares as the allocation is loaded: a property named twice counts
 // its later record; a record naming no property 1-250 counts for none.
-std::string shares_text(const JournalRecord& record, const BankSides& sides, const View& view,
-                        const DescribeContext& context) {
-  if (sides.kind == TransactionKind::transfer) return "";
-  auto share = [&](int property, int32_t amount) {
-    return (property == 0 ? std::string("no property")
-                          : numbered_name(context, kPropertyList, property)) +
-           " " + amount_text(amount);
-  };
+using Shares = std::vector<std::pair<int, int32_t>>;
+Shares shares_of_record(const JournalRecord& record, const BankSides& sides, const View& view) {
+  if (sides.kind == TransactionKind::transfer) return {};
   if (!record.allocated()) {
-    return share(record.property <= kListItemCount ? record.property : 0, record.amount);
+    return {{record.property <= kListItemCount ? record.property : 0, record.amount}};
   }
   std::array<std::optional<int32_t>, kListItemCount + 1> amounts{};
   walk_allocation_chain(
@@ -107,11 +103,21 @@ std::string shares_text(const JournalRecord& record, const BankSides& sides, con
           amounts[part.property] = part.amount;
         }
       });
-  std::string text;
+  Shares shares;
   for (int property = 1; property <= kListItemCount; ++property) {
-    if (!amounts[property]) continue;
+    if (amounts[property]) shares.emplace_back(property, *amounts[property]);
+  }
+  return shares;
+}
+
+std::string shares_text(const Shares& shares, const DescribeContext& context) {
+  std::string text;
+  for (const auto& [property, amount] : shares) {
     if (!text.empty()) text += "; ";
-    text += share(property, *amounts[property]);
+    text += property == 0 ? std::string("no property")
+                          : numbered_name(context, kPropertyList, property);
+    text += " ";
+    text += amount_text(amount);
   }
   return text;
 }
@@ -133,40 +139,97 @@ std::string cleared_text(const JournalRecord& record, const BankSides& sides,
   return "statements " + std::to_string(record.cleared_statements);
 }
 
-struct Fields {
-  std::array<std::string, 10> values;
-};
 constexpr std::array<const char*, 10> kFieldNames = {
     "bank",         "amount",      "date",
     "check number", "payor/payee", "property shares",
     "account",      "comment",     "cleared statements",
     "deleted"};
 
-Fields fields_of(const std::optional<JournalRecord>& record, const View& view,
-                 const DescribeContext& context) {
-  Fields fields;
-  if (!record) {
-    fields.values[9] = "no";  // a transaction not there yet is not deleted either
-    return fields;
+// One side of a journal record's change, its fields compared as numbers
+// and bytes and put in words only where they differ.
+struct Side {
+  std::optional<JournalRecord> record;
+  BankSides sides;
+  Shares shares;
+  std::optional<std::span<const uint8_t>> special;
+  std::optional<std::span<const uint8_t>> comment;
+
+  Side(std::optional<JournalRecord> read, const View& view) : record(read) {
+    if (!record) return;
+    sides = bank_sides(*record);
+    shares = shares_of_record(*record, sides, view);
+    if (record->payor_payee == kSpecialPayorPayee && record->special_link != 0) {
+      special = view.bytes(kSpecialLetter, record->special_link);
+    }
+    if (record->comment_link != 0) comment = view.bytes(kCommentLetter, record->comment_link);
   }
-  const BankSides sides = bank_sides(*record);
-  const bool transfer = sides.kind == TransactionKind::transfer;
-  fields.values[0] = bank_text(sides);
-  fields.values[1] = amount_text(record->amount);
-  fields.values[2] =
-      listing_date(record->month, record->day, context.month_first, context.year_two_digits);
-  fields.values[3] = record->check_number == 0 ? "" : std::to_string(record->check_number);
-  if (!transfer) {
-    fields.values[4] = record->payor_payee == kSpecialPayorPayee
-                           ? view.text(kSpecialLetter, record->special_link)
-                           : numbered_name(context, kPayorPayeeList, record->payor_payee);
-    fields.values[5] = shares_text(*record, sides, view, context);
-    fields.values[6] = numbered_name(context, kAccountList, record->account);
+  bool transfer() const { return sides.kind == TransactionKind::transfer; }
+};
+
+bool same_bytes(const std::optional<std::span<const uint8_t>>& a,
+                const std::optional<std::span<const uint8_t>>& b) {
+  if (!a || !b) return !a && !b;
+  return std::equal(a->begin(), a->end(), b->begin(), b->end());
+}
+
+bool field_differs(std::size_t field, const Side& a, const Side& b) {
+  if (!a.record || !b.record) return true;  // the texts decide
+  const JournalRecord& x = *a.record;
+  const JournalRecord& y = *b.record;
+  switch (field) {
+    case 0:
+      return (x.flags & 0xFC) != (y.flags & 0xFC);
+    case 1:
+      return x.amount != y.amount;
+    case 2:
+      return x.month != y.month || x.day != y.day;
+    case 3:
+      return x.check_number != y.check_number;
+    case 4:
+      return a.transfer() != b.transfer() || x.payor_payee != y.payor_payee ||
+             !same_bytes(a.special, b.special);
+    case 5:
+      return a.transfer() != b.transfer() || a.shares != b.shares;
+    case 6:
+      return a.transfer() != b.transfer() || x.account != y.account;
+    case 7:
+      return !same_bytes(a.comment, b.comment);
+    case 8:
+      return (x.flags & 0xFC) != (y.flags & 0xFC) || x.cleared_statements != y.cleared_statements;
+    default:
+      return x.deleted() != y.deleted();
   }
-  fields.values[7] = view.text(kCommentLetter, record->comment_link);
-  fields.values[8] = cleared_text(*record, sides, context);
-  fields.values[9] = record->deleted() ? "yes" : "no";
-  return fields;
+}
+
+std::string field_text(std::size_t field, const Side& side, const View& view,
+                       const DescribeContext& context) {
+  if (!side.record) return field == 9 ? "no" : "";  // not there yet, so not deleted either
+  const JournalRecord& record = *side.record;
+  switch (field) {
+    case 0:
+      return bank_text(side.sides);
+    case 1:
+      return amount_text(record.amount);
+    case 2:
+      return listing_date(record.month, record.day, context.month_first, context.year_two_digits);
+    case 3:
+      return record.check_number == 0 ? "" : std::to_string(record.check_number);
+    case 4:
+      if (side.transfer()) return "";
+      return record.payor_payee == kSpecialPayorPayee
+                 ? view.text(kSpecialLetter, record.special_link)
+                 : numbered_name(context, kPayorPayeeList, record.payor_payee);
+    case 5:
+      return shares_text(side.shares, context);
+    case 6:
+      return side.transfer() ? "" : numbered_name(context, kAccountList, record.account);
+    case 7:
+      return view.text(kCommentLetter, record.comment_link);
+    case 8:
+      return cleared_text(record, side.sides, context);
+    default:
+      return record.deleted() ? "yes" : "no";
+  }
 }
 
 bool transaction_file(char file) {
@@ -179,6 +242,16 @@ std::string size_text(const std::vector<uint8_t>& image) {
 }
 
 }  // namespace
+
+NumberedNames numbered_names(const ListState& lists) {
+  NumberedNames names;
+  DescribeContext context;
+  context.lists = &lists;
+  for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
+    for (int n = 1; n <= kListItemCount; ++n) names[kind][n] = numbered_name(context, kind, n);
+  }
+  return names;
+}
 
 std::vector<FieldChange> describe_change(const ChangeEntry& entry, const DescribeContext& context) {
   const View before(entry, context, false);
@@ -197,11 +270,14 @@ std::vector<FieldChange> describe_change(const ChangeEntry& entry, const Describ
     if (write.file != kJournalLetter) continue;
     if (std::find(described.begin(), described.end(), write.record) != described.end()) continue;
     described.push_back(write.record);
-    const Fields old_fields = fields_of(before.journal(write.record), before, context);
-    const Fields new_fields = fields_of(after.journal(write.record), after, context);
+    const Side old_side(before.journal(write.record), before);
+    const Side new_side(after.journal(write.record), after);
     for (std::size_t n = 0; n < kFieldNames.size(); ++n) {
-      if (old_fields.values[n] == new_fields.values[n]) continue;
-      changes.push_back({write.record, kFieldNames[n], old_fields.values[n], new_fields.values[n]});
+      if (!field_differs(n, old_side, new_side)) continue;
+      std::string old_text = field_text(n, old_side, before, context);
+      std::string new_text = field_text(n, new_side, after, context);
+      if (old_text == new_text) continue;
+      changes.push_back({write.record, kFieldNames[n], std::move(old_text), std::move(new_text)});
     }
   }
   return changes;

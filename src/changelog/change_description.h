@@ -2,9 +2,11 @@
 // screens' money and date forms: the texts `morvane-tool log` prints.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,13 +32,20 @@ struct FieldChange {
   bool operator==(const FieldChange&) const = default;
 };
 
+// "4 SMITH & SONS" (UTF-8), or "4" for an entry without a name, for each
+// list kind and entry 1-250; made once for a whole history.
+using NumberedNames = std::array<std::array<std::string, kListItemCount + 1>, 3>;
+NumberedNames numbered_names(const ListState& lists);
+
 struct DescribeContext {
-  const ListState* lists = nullptr;  // names and statement dates; none: numbers alone
+  const ListState* lists = nullptr;      // names and statement dates; none: numbers alone
+  const NumberedNames* names = nullptr;  // the names of `lists` made beforehand, when given
   bool month_first = true;
   std::string year_two_digits;  // "91"
   // The bytes of a record the entry did not write, as they stood at the
-  // entry; nothing when it cannot be known (it then reads as blank).
-  std::function<std::optional<std::vector<uint8_t>>(char file, uint32_t record)> record;
+  // entry (they must stay put while describe_change runs); nothing when it
+  // cannot be known (it then reads as blank).
+  std::function<std::optional<std::span<const uint8_t>>(char file, uint32_t record)> record;
 };
 
 // The fields of every journal record the entry wrote that differ before and

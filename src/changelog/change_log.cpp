@@ -12,12 +12,15 @@ namespace {
 // One digest context for all the records of a pass.
 class Hasher {
  public:
-  Hasher() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
+  // The digest fetched once, not looked up again for every record.
+  Hasher()
+      : digest_(EVP_MD_fetch(nullptr, "SHA256", nullptr), EVP_MD_free),
+        context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
 
   std::optional<Sha256> hash(std::span<const uint8_t> first, std::span<const uint8_t> second) {
     Sha256 out{};
     unsigned int size = 0;
-    if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1 ||
+    if (!digest_ || !context_ || EVP_DigestInit_ex(context_.get(), digest_.get(), nullptr) != 1 ||
         EVP_DigestUpdate(context_.get(), first.data(), first.size()) != 1 ||
         EVP_DigestUpdate(context_.get(), second.data(), second.size()) != 1 ||
         EVP_DigestFinal_ex(context_.get(), out.data(), &size) != 1 || size != out.size()) {
@@ -27,6 +30,7 @@ class Hasher {
   }
 
  private:
+  std::unique_ptr<EVP_MD, void (*)(EVP_MD*)> digest_;
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context_;
 };
 

@@ -44,8 +44,9 @@ class HistoryWriter {
  public:
   HistoryWriter(const YearData& data, const ParsedChangeLog& log, const LogQuery& query,
                 const Settings& settings)
-      : data_(data), log_(log), query_(query), history_(log), read_(year_data_reader(data)) {
+      : data_(data), log_(log), query_(query), history_(log), names_(numbered_names(data.lists)) {
     context_.lists = &data.lists;
+    context_.names = &names_;
     context_.month_first = settings.month_first;
     const std::string year = std::to_string(data.year);
     context_.year_two_digits = year.substr(year.size() >= 2 ? year.size() - 2 : 0);
@@ -107,13 +108,18 @@ class HistoryWriter {
     if (!wanted(entry.time)) return;
     if (query_.transaction && !writes_transaction(entry, *query_.transaction)) return;
     context_.record = [this, &entry](char file,
-                                     uint32_t record) -> std::optional<std::vector<uint8_t>> {
+                                     uint32_t record) -> std::optional<std::span<const uint8_t>> {
       if (const std::vector<uint8_t>* bytes = history_.after(file, record, entry.sequence)) {
-        return *bytes;
+        return std::span<const uint8_t>(*bytes);
       }
+      // Never written by an entry: as the file holds it now.
       const auto place = record_place(file, record);
-      if (!place) return std::nullopt;
-      return read_(file, place->first, place->second);
+      const std::optional<DataFile> data_file = data_file_of_letter(file);
+      if (!place || !data_file || place->first < 0) return std::nullopt;
+      const std::vector<uint8_t>& bytes = data_.of(*data_file);
+      const auto from = static_cast<std::size_t>(place->first);
+      if (from + place->second > bytes.size()) return std::nullopt;
+      return std::span<const uint8_t>(bytes).subspan(from, place->second);
     };
     std::vector<FieldChange> changes = describe_change(entry, context_);
     if (query_.transaction) {
@@ -169,7 +175,7 @@ class HistoryWriter {
   const ParsedChangeLog& log_;
   const LogQuery& query_;
   RecordHistory history_;
-  RecordReader read_;
+  NumberedNames names_;
   DescribeContext context_;
   std::string out_;
   bool first_ = true;

@@ -1,0 +1,162 @@
+// The change log of a busy year: 20,000 entries (entries, corrections with
+// a comment rewritten, clearings, deletions and restorations, each with its
+// completion) over 2,000 transactions. Parsing it (every record's hash
+// checked), and everything `morvane-tool log` does after reading the files:
+// the parse, the history of every entry by field and the check of the chain
+// and of every logged record against the files. The aim: all of it well
+// under 0.2 s.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "changelog/change_log.h"
+#include "journal/records.h"
+#include "lists/list_file.h"
+#include "tool/change_log_report.h"
+#include "tool/year_data.h"
+
+namespace morvane {
+namespace {
+
+constexpr uint32_t kTransactions = 2000;
+constexpr uint64_t kEntries = 20000;
+
+struct BusyYear {
+  YearData data;
+  std::vector<uint8_t> log;
+};
+
+std::vector<uint8_t> journal_image(const JournalRecord& record) {
+  const JournalBytes bytes = encode(record);
+  return {bytes.begin(), bytes.end()};
+}
+
+BusyYear busy_year() {
+  std::mt19937 random(2026);
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  BusyYear year;
+  YearData& data = year.data;
+  data.year = 1991;
+  for (int at = 0; at < 8; ++at) data.names[at] = std::string(1, kDataFileLetters[at]);
+  for (DataFile list :
+       {DataFile::property_list, DataFile::account_list, DataFile::payor_payee_list}) {
+    ListImage image{};
+    make_blank_list(image);
+    data.of(list).assign(image.begin(), image.end());
+  }
+  std::vector<JournalRecord> records(kTransactions + 1);
+  std::vector<std::vector<uint8_t>> comments(kTransactions + 1);
+  std::vector<uint8_t> log;
+  Sha256 last{};
+  auto append = [&](const LogBody& body) {
+    const std::vector<uint8_t> bytes = *encode_log_record(body, last);
+    std::copy(bytes.end() - 32, bytes.end(), last.begin());
+    log.insert(log.end(), bytes.begin(), bytes.end());
+  };
+  BaselineEntry baseline;
+  baseline.year = 1991;
+  baseline.user = "clerk";
+  append(baseline);
+  uint32_t entered = 0;
+  for (uint64_t sequence = 1; sequence <= kEntries; ++sequence) {
+    ChangeEntry entry;
+    entry.sequence = sequence;
+    entry.time = 1'700'000'000 + static_cast<int64_t>(sequence) * 60;
+    entry.user = "clerk";
+    const bool enter = entered < kTransactions && (entered < 100 || between(0, 9) == 0);
+    const uint32_t n =
+        enter ? ++entered : static_cast<uint32_t>(between(1, static_cast<int>(entered)));
+    JournalRecord record = records[n];
+    std::vector<uint8_t> comment = comments[n];
+    if (enter) {
+      entry.action = static_cast<uint16_t>(ChangeAction::entered);
+      record.flags = static_cast<uint8_t>((kReceipt << 2) | (kNotUsed << 4) | (kNotUsed << 6));
+      record.amount = between(1, 5'000'000);
+      record.month = static_cast<uint8_t>(between(1, 12));
+      record.day = static_cast<uint8_t>(between(1, 28));
+      record.property = static_cast<uint16_t>(between(1, 250));
+      record.payor_payee = static_cast<uint8_t>(between(1, 250));
+      record.account = static_cast<uint8_t>(between(1, 250));
+      record.comment_link = static_cast<uint16_t>(n);
+      const CommentRecord text = comment_record_of("ENTERED " + std::to_string(n));
+      comment.assign(text.text.begin(), text.text.end());
+    } else {
+      switch (between(0, 3)) {
+        case 0: {
+          entry.action = static_cast<uint16_t>(ChangeAction::corrected);
+          record.amount = between(1, 5'000'000);
+          const CommentRecord text = comment_record_of("CORRECTED " + std::to_string(sequence));
+          comment.assign(text.text.begin(), text.text.end());
+          break;
+        }
+        case 1:
+          entry.action = static_cast<uint16_t>(ChangeAction::cleared);
+          record.cleared_statements = static_cast<uint16_t>(between(1, 12));
+          break;
+        case 2:
+          entry.action = static_cast<uint16_t>(ChangeAction::deleted);
+          record.flags |= kDeletedBit;
+          break;
+        default:
+          entry.action = static_cast<uint16_t>(ChangeAction::restored);
+          record.flags &= static_cast<uint8_t>(~kDeletedBit);
+          break;
+      }
+    }
+    entry.writes.push_back({'J', n, journal_offset(n),
+                            enter ? std::vector<uint8_t>{} : journal_image(records[n]),
+                            journal_image(record)});
+    if (comment != comments[n]) {
+      entry.writes.push_back({'C', n, comment_offset(n), comments[n], comment});
+    }
+    append(entry);
+    append(CompletionEntry{sequence, entry.time, static_cast<uint8_t>(ChangeOutcome::applied)});
+    records[n] = record;
+    comments[n] = comment;
+  }
+  for (uint32_t n = 1; n <= entered; ++n) {
+    const auto bytes = journal_image(records[n]);
+    data.of(DataFile::journal).insert(data.of(DataFile::journal).end(), bytes.begin(), bytes.end());
+    data.of(DataFile::comment)
+        .insert(data.of(DataFile::comment).end(), comments[n].begin(), comments[n].end());
+  }
+  for (int at = 0; at < 8; ++at) data.sizes[at] = static_cast<int64_t>(data.bytes[at].size());
+  load_year_lists(data);
+  year.log = std::move(log);
+  return year;
+}
+
+const BusyYear& the_year() {
+  static const BusyYear year = busy_year();
+  return year;
+}
+
+void BM_ParseChangeLog20000(benchmark::State& state) {
+  const BusyYear& year = the_year();
+  for (auto _ : state) {
+    ParsedChangeLog parsed = parse_change_log(year.log);
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(year.log.size()));
+}
+BENCHMARK(BM_ParseChangeLog20000)->Unit(benchmark::kMillisecond);
+
+void BM_ToolLog20000(benchmark::State& state) {
+  const BusyYear& year = the_year();
+  for (auto _ : state) {
+    const ParsedChangeLog parsed = parse_change_log(year.log);
+    std::string history = change_log_history(year.data, parsed, LogQuery{}, Settings{});
+    std::vector<ChangeLogFinding> findings = check_change_log(year.data, parsed);
+    if (!findings.empty()) state.SkipWithError(findings.front().text.c_str());
+    benchmark::DoNotOptimize(history);
+  }
+}
+BENCHMARK(BM_ToolLog20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace morvane
