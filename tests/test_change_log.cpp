@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "changelog/change_description.h"
@@ -259,6 +260,26 @@ TEST(ChangeLogRecords, EveryKindOfTamperingIsFound) {
   last_logged_images(parse_change_log(gap.bytes), &between);
   ASSERT_EQ(between.size(), 1u);
   EXPECT_EQ(between[0].kind, LogFindingKind::record_changed);
+}
+
+// Damaged bytes anywhere, lengths and counts included, never read outside
+// the log: every mutation parses to findings (the sanitizer build checks
+// each read).
+TEST(ChangeLogRecords, DamagedBytesAreFindingsNeverReadsOutside) {
+  const LogBytes log = three_entries();
+  std::mt19937 random(23);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> bytes = log.bytes;
+    for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n) {
+      bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+    }
+    if (round % 3 == 0) bytes.resize(random() % bytes.size());
+    const ParsedChangeLog parsed = parse_change_log(bytes);
+    EXPECT_LE(parsed.whole_length, static_cast<int64_t>(bytes.size()));
+    if (bytes != log.bytes && bytes.size() == log.bytes.size()) {
+      EXPECT_FALSE(parsed.findings.empty()) << round;
+    }
+  }
 }
 
 TEST(ChangeLogRecovery, AnUnfinishedEntryIsDecidedFromTheRecords) {
