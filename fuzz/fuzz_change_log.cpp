@@ -1,0 +1,51 @@
+// The change log on any bytes: the parse with its findings, the images the
+// log leaves and their check against files of any bytes, and every entry
+// described through the history, so a damaged log can never read outside
+// its bytes or hang.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "changelog/change_description.h"
+#include "changelog/change_log.h"
+
+using namespace morvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::span<const uint8_t> bytes(data, size);
+  const ParsedChangeLog log = parse_change_log(bytes);
+  if (log.whole_length < 0 || static_cast<std::size_t>(log.whole_length) > size) std::abort();
+  std::vector<LogFinding> findings;
+  const LoggedImages images = last_logged_images(log, &findings);
+  // The files hold the log's own bytes, from each offset.
+  const RecordReader read = [bytes](char, int64_t offset,
+                                    std::size_t count) -> std::optional<std::vector<uint8_t>> {
+    if (offset < 0) return std::nullopt;
+    if (static_cast<uint64_t>(offset) >= bytes.size()) return std::vector<uint8_t>{};
+    const auto from = static_cast<std::size_t>(offset);
+    const std::size_t take = std::min(count, bytes.size() - from);
+    return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(from + take));
+  };
+  check_logged_images(images, read);
+  const RecordHistory history(log);
+  for (const LogRecord& record : log.records) {
+    const auto* entry = std::get_if<ChangeEntry>(&record.body);
+    if (entry == nullptr) continue;
+    decide_unfinished(*entry, read);
+    DescribeContext context;
+    context.year_two_digits = "91";
+    context.record = [&](char file, uint32_t number) -> std::optional<std::span<const uint8_t>> {
+      const std::vector<uint8_t>* found = history.after(file, number, entry->sequence);
+      if (found == nullptr) return std::nullopt;
+      return std::span<const uint8_t>(*found);
+    };
+    describe_change(*entry, context);
+  }
+  return 0;
+}
