@@ -2,11 +2,16 @@
 // destinations and failures that must leave both the year and the backup
 // before it whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 
+#include "app/main_menu.h"
+#include "backup/backup.h"
 #include "backup/backup_rules.h"
+#include "journal/records.h"
 #include "support/harness.h"
 #include "support/year_data.h"
 
@@ -133,6 +138,130 @@ TEST(Backup, TheDataDriveItselfIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+std::uint64_t inode_of(const fs::path& file) {
+  struct stat info {};
+  EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+  return info.st_ino;
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
+// A destination name that reaches its own source, through a symbolic link
+// or as a second name of it, is refused before anything is written: the
+// source stays the very file the program has open, so what the session
+// writes afterwards (a transaction deleted) is on disk.
+TEST(Backup, ACopyNamedAsItsOwnSourceIsRefused) {
+  struct Case {
+    const char* name;
+    const char* source;  // from the test directory
+    bool hard = false;
+  } cases[] = {
+      {"MVN1991J", "D/MVN1991J"},
+      {"MVN1991P", "D/MVN1991P"},
+      {"MVND", "MVND"},
+      {"MVN1991B", "D/MVN1991B", true},
+  };
+  for (const Case& c : cases) {
+    BackupWorld w("a{Enter}");
+    JournalRecord receipt;
+    receipt.flags = static_cast<uint8_t>((kReceipt << 2) | (kNotUsed << 4) | (kNotUsed << 6));
+    receipt.amount = 12'345;
+    receipt.month = 1;
+    receipt.day = 5;
+    receipt.payor_payee = 3;
+    const JournalBytes record = encode(receipt);
+    testing::write_bytes(w.source('J'), std::vector<uint8_t>(record.begin(), record.end()));
+    const fs::path source = w.h.dir.path() / c.source;
+    const fs::path link = w.h.dir.path() / "A" / c.name;
+    fs::create_directories(link.parent_path());
+    if (c.hard)
+      fs::create_hard_link(source, link);
+    else
+      fs::create_symlink(fs::path("..") / c.source, link);
+    const std::uint64_t inode = inode_of(source);
+    const std::vector<uint8_t> before = testing::read_bytes(source);
+
+    ASSERT_TRUE(w.run()) << c.name;
+    EXPECT_TRUE(w.shows(21, "Cannot Backup to Same File as Source File - Press any Key")) << c.name;
+    EXPECT_EQ(inode_of(source), inode) << c.name;
+    EXPECT_EQ(testing::read_bytes(source), before) << c.name;
+    EXPECT_EQ(names_in(w.h.dir.path() / "A"), std::set<std::string>{c.name}) << c.name;
+    EXPECT_EQ(w.files_in("D"), 8u) << c.name << ": nothing staged beside the source";
+
+    // The session goes on from the menu with the files it has open.
+    w.h.console.type("d1{Enter}{Enter}+");
+    EXPECT_FALSE(w.h.run_step(main_menu)) << c.name;
+    const std::vector<uint8_t> journal = testing::read_bytes(w.source('J'));
+    ASSERT_EQ(journal.size(), kJournalRecordSize) << c.name;
+    EXPECT_TRUE(decode_journal_record(
+                    std::span<const uint8_t, kJournalRecordSize>(journal.data(), journal.size()))
+                    .deleted())
+        << c.name << ": the deletion is in the live journal";
+  }
+}
+
+// A destination name that is a link to a file elsewhere is replaced by the
+// copy: the file it led to is left as it was.
+TEST(Backup, ALinkAtTheDestinationIsReplacedNotFollowed) {
+  BackupWorld w("a{Enter}");
+  const fs::path elsewhere = w.h.dir.path() / "ELSEWHERE";
+  testing::write_bytes(elsewhere / "X", {'k', 'e', 'e', 'p'});
+  fs::create_directories(w.h.dir.path() / "A");
+  fs::create_symlink("../ELSEWHERE/X", w.copy("A", 'C'));
+  fs::create_symlink("../ELSEWHERE/Y", w.h.dir.path() / "A" / "MVND");  // leading nowhere
+  ASSERT_TRUE(w.run());
+  w.expect_backup_in("A");
+  EXPECT_FALSE(fs::is_symlink(w.copy("A", 'C')));
+  EXPECT_FALSE(fs::is_symlink(w.h.dir.path() / "A" / "MVND"));
+  EXPECT_EQ(testing::read_bytes(elsewhere / "X"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(names_in(elsewhere), std::set<std::string>{"X"});
+}
+
+// Another copy of the program with 1991 open from A: holds its journal's
+// lock; replacing the files under it would lose what it writes next.
+TEST(Backup, AYearOpenInAnotherCopyAtTheDestinationIsRefused) {
+  BackupWorld w("a{Enter}");
+  for (char letter : kFileLetters) testing::write_bytes(w.copy("A", letter), {'o', 'l', 'd'});
+  testing::write_bytes(w.h.dir.path() / "A" / "MVND", {'o', 'l', 'd'});
+  File other = w.h.drives.open("A:\\MVN1991J", OpenMode::read_write);
+  ASSERT_TRUE(other.try_lock_exclusive());
+  ASSERT_TRUE(w.run());
+  EXPECT_TRUE(w.shows(21, "Destination Year's Data Are In Use by Another Copy - Press Any Key"));
+  for (char letter : kFileLetters) {
+    EXPECT_EQ(testing::read_bytes(w.copy("A", letter)), (std::vector<uint8_t>{'o', 'l', 'd'}))
+        << letter;
+  }
+  EXPECT_EQ(w.files_in("A"), 9u);
+
+  // Once that copy has left the year, the backup goes in.
+  other.close();
+  w.h.console.type("{Enter}a{Enter}");
+  EXPECT_FALSE(w.h.run_step(backup_current_year));
+  w.expect_backup_in("A");
+}
+
+// Another copy has designated a drive for 1995 since this one read the
+// year list: the backup holds the list as it is on disk.
+TEST(Backup, TheYearListIsCopiedAsItStandsOnDisk) {
+  BackupWorld w;
+  ASSERT_TRUE(w.run());
+  std::vector<uint8_t> year_list = testing::read_bytes(w.h.file("MVND"));
+  constexpr std::size_t k1995 = 1995 - 1959;
+  ASSERT_EQ(year_list[k1995], 0);
+  year_list[k1995] = 'B';
+  testing::write_bytes(w.h.file("MVND"), year_list);
+  fs::last_write_time(w.h.file("MVND"), old_time(50));
+  w.h.console.type("a{Enter}");
+  EXPECT_FALSE(w.h.run_step(backup_current_year));
+  ASSERT_EQ(w.h.app.years.year_list.bytes[k1995], 0) << "this copy's own list is as it read it";
+  w.expect_backup_in("A");
+  EXPECT_EQ(testing::read_bytes(w.h.dir.path() / "A" / "MVND")[k1995], 'B');
+}
+
 TEST(Backup, TheWorkingDirectoryGetsTheDataFilesButKeepsItsYearList) {
   BackupWorld w("a{Enter}");
   w.h.environment["MORVANE_DRIVE_A"] = w.h.dir.path().string();
@@ -230,6 +359,14 @@ TEST(BackupRules, TheDestinationIsComparedByIdentity) {
     EXPECT_EQ(plan.year_list, c.year_list);
   }
   EXPECT_FALSE(plan_backup(other, std::nullopt, std::nullopt).refused);
+  // A copy's name that reaches its own source refuses; the year list's only
+  // where it is copied at all.
+  const FileIdentity file{3, 1}, another{3, 2};
+  EXPECT_TRUE(plan_backup(other, data, work, {{std::nullopt, file}, {file, file}}).refused);
+  EXPECT_FALSE(
+      plan_backup(other, data, work, {{std::nullopt, std::nullopt}, {another, file}}).refused);
+  EXPECT_TRUE(plan_backup(other, data, work, {}, {file, file}).refused);
+  EXPECT_FALSE(plan_backup(work, data, work, {}, {file, file}).refused);
 }
 
 TEST(BackupRules, RowTextsEndInTheLastColumn) {
@@ -239,9 +376,13 @@ TEST(BackupRules, RowTextsEndInTheLastColumn) {
   EXPECT_EQ(year_list_source_text("/"), "/MVND");
   YearList list;
   for (std::size_t at = 0; at < list.bytes.size(); ++at) list.bytes[at] = uint8_t(at);
-  auto bytes = year_list_backup_bytes(list);
+  auto bytes = year_list_backup_bytes(list.bytes.data(), list.bytes.size());
   ASSERT_EQ(bytes.size(), 251u);
   EXPECT_EQ(bytes[250], 250);
+  bytes = year_list_backup_bytes(list.bytes.data(), 3);  // a short file: zeros past its end
+  ASSERT_EQ(bytes.size(), 251u);
+  EXPECT_EQ(bytes[2], 2);
+  EXPECT_EQ(bytes[3], 0);
 }
 
 }  // namespace

@@ -149,6 +149,25 @@ TEST(Drives, StagedFilesGoInPlaceAsOneSet) {
   set.clear();
   EXPECT_EQ(read_bytes(dir.path() / "A" / "ONE"), (std::vector<uint8_t>{'n'}));
   EXPECT_EQ(names_in(dir.path() / "A"), (std::set<std::string>{"ONE", "TWO"}));
+
+  // A name that is a link: a copy staged beside the file it leads to is
+  // refused, one staged in the link's place replaces the link alone.
+  write_bytes(dir.path() / "FAR", {5});
+  std::filesystem::create_symlink("../FAR", dir.path() / "A" / "LINK");
+  set.push_back(drives.stage_file("A:\\ONE"));
+  set.push_back(drives.stage_file("A:\\LINK"));
+  for (StagedFile& file : set) file.file().write("x", 1);
+  EXPECT_FALSE(drives.install_together("A:\\", set));
+  set.clear();
+  EXPECT_EQ(read_bytes(dir.path() / "A" / "ONE"), (std::vector<uint8_t>{'n'}));
+  set.push_back(drives.stage_file("A:\\LINK", Drives::IfMissing::refuse, Drives::AtLink::replace));
+  ASSERT_TRUE(set.back().is_open());
+  set.back().file().write("r", 1);
+  ASSERT_TRUE(drives.install_together("A:\\", set));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "A" / "LINK"));
+  EXPECT_EQ(read_bytes(dir.path() / "A" / "LINK"), (std::vector<uint8_t>{'r'}));
+  EXPECT_EQ(read_bytes(dir.path() / "FAR"), (std::vector<uint8_t>{5}));
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"A", "FAR"}));
 }
 
 // What a stop part-way through a set leaves: the record, some copies still

@@ -1,6 +1,9 @@
 // morvane-tool: its plain functions on years built in memory, and its
 // commands on years written to disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -581,6 +584,49 @@ TEST(ToolCommands, ASharedCommentAndAFileBeyondItsLinksMakeExitOne) {
                     "): is the comment of transaction " + std::to_string(commented[0]) + " too"),
       std::string::npos)
       << tool.out;
+}
+
+// A backup into the year's folder puts its files in place under the
+// folder's exclusive hold: the tool reads under the shared one, and refuses
+// the mix of two backups that a backup stopped part-way leaves.
+TEST(ToolCommands, TheFolderIsHeldWhileReadAndAnUnfinishedSetIsRefused) {
+  TempDir dir;
+  testing::write_tool_year(dir.path(), kSmallYear);
+  const std::filesystem::path folder = dir.path() / "C";
+  // Whether a backup could take the folder's hold now, without waiting.
+  auto backup_could_hold = [&] {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return free;
+  };
+  // Every file the tool opens looks its drive up: there the hold is tried.
+  int held_while_read = 0;
+  Drives drives(dir.path().string(), [&](const std::string& name) -> std::optional<std::string> {
+    if (name != "MORVANE_DRIVE_C") return std::nullopt;
+    if (!backup_could_hold()) ++held_while_read;
+    return folder.string();
+  });
+  auto run = [&](std::string& err) {
+    std::ostringstream out_stream;
+    std::ostringstream err_stream;
+    const int status = run_tool({"check"}, drives, Settings{}, out_stream, err_stream);
+    err = err_stream.str();
+    return status;
+  };
+  std::string err;
+  ASSERT_EQ(run(err), kToolDone) << err;
+  EXPECT_GE(held_while_read, 8) << "each of the eight files read under the hold";
+  EXPECT_TRUE(backup_could_hold()) << "given up at the end";
+
+  const std::filesystem::path record = folder / kSetInstallRecord;
+  testing::write_bytes(record, {'M', 'V', 'N', '1', '9', '9', '1', 'J', '\n'});
+  EXPECT_EQ(run(err), kToolFailed);
+  EXPECT_NE(err.find(record.string() + ": a backup into this folder stopped before all its files"),
+            std::string::npos)
+      << err;
+  std::filesystem::remove(record);
+  EXPECT_EQ(run(err), kToolDone) << err;
 }
 
 }  // namespace

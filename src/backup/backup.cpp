@@ -1,5 +1,7 @@
 #include "backup/backup.h"
 
+#include <array>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ constexpr char kCannotOpenSource[] = "Cannot Open Source File - Press Any Key";
 constexpr char kCannotOpenDestination[] = "Cannot Open Destination File - Press Any Key";
 constexpr char kErrorReading[] = "Error Reading Source File - Press Any Key";
 constexpr char kErrorWriting[] = "Error Writing File";
+constexpr char kInUse[] = "Destination Year's Data Are In Use by Another Copy - Press Any Key";
 
 void draw_backup_screen(App& app) {
   Screen& screen = app.screen;
@@ -87,10 +90,12 @@ struct Failure {
 };
 
 // A new copy staged where a backup stopped part-way may have left others of
-// the same file; those go first (the destination is held).
+// the same file; those go first (the destination is held). A destination
+// name that is a symbolic link is replaced by the copy itself: the file it
+// leads to, perhaps the very source, is never written.
 StagedFile stage_backup_copy(App& app, const std::string& destination) {
-  app.drives.remove_leftover_stages(destination);
-  return app.drives.stage_file(destination);
+  app.drives.remove_leftover_stages(destination, Drives::AtLink::replace);
+  return app.drives.stage_file(destination, Drives::IfMissing::create, Drives::AtLink::replace);
 }
 
 // One source file read to its end into a staged copy that carries its date and time.
@@ -130,12 +135,16 @@ File* open_handle_of(DataFileSet& files, DataFile file) {
   }
 }
 
+std::string copy_name(const App& app, const std::string& destination_prefix, DataFile file) {
+  return destination_prefix + backup_base_name(app.years.files.name(file));
+}
+
 std::optional<Failure> stage_data_file(App& app, const BackupStep& step, int row,
                                        const std::string& destination_prefix,
                                        std::vector<StagedFile>& staged) {
   DataFileSet& files = app.years.files;
   const std::string& name = files.name(step.file);
-  const std::string destination = destination_prefix + backup_base_name(name);
+  const std::string destination = copy_name(app, destination_prefix, step.file);
   File opened;
   File* source = open_handle_of(files, step.file);
   if (source == nullptr || !source->is_open()) {
@@ -148,18 +157,39 @@ std::optional<Failure> stage_data_file(App& app, const BackupStep& step, int row
   return std::nullopt;
 }
 
-// The year list as it is in memory, with the date and time of its file.
-std::optional<Failure> stage_year_list(App& app, const std::string& destination,
-                                       std::vector<StagedFile>& staged) {
+// The year list as it stands on disk, so that the designations another copy
+// has saved since this one read it are kept too, with its date and time.
+struct YearListCopy {
+  std::vector<uint8_t> bytes;
+  std::time_t when = 0;
+};
+
+// Read under the hold that every save of the year list takes, and before
+// the destination is held, so that no copy ever waits for one hold while
+// holding the other.
+std::optional<Failure> read_year_list(App& app, YearListCopy& copy) {
+  DirectoryHold hold = app.drives.hold_directory_of(kYearListFileName);
   File source = app.drives.open(kYearListFileName, OpenMode::read_only);
   if (!source.is_open()) return Failure{kCannotOpenSource};
+  std::array<uint8_t, kYearListBackupSize> bytes{};
+  const long got = source.read(bytes.data(), bytes.size());
+  auto when = source.modification_time();
+  if (got < 0 || !when) return Failure{kErrorReading};
+  copy.bytes = year_list_backup_bytes(bytes.data(), static_cast<std::size_t>(got));
+  copy.when = *when;
+  return std::nullopt;
+}
+
+std::optional<Failure> stage_year_list(App& app, const YearListCopy& year_list,
+                                       const std::string& destination,
+                                       std::vector<StagedFile>& staged) {
   StagedFile copy = stage_backup_copy(app, destination);
   if (!copy.is_open()) return Failure{kCannotOpenDestination};
-  const std::vector<uint8_t> bytes = year_list_backup_bytes(app.years.year_list);
-  if (copy.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
+  const std::vector<uint8_t>& bytes = year_list.bytes;
+  if (copy.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()) ||
+      !copy.file().set_modification_time(year_list.when)) {
     return Failure{kErrorWriting};
-  auto when = source.modification_time();
-  if (!when || !copy.file().set_modification_time(*when)) return Failure{kErrorWriting};
+  }
   staged.push_back(std::move(copy));
   put_text(
       app.screen,
@@ -173,37 +203,58 @@ void show_failure(Screen& screen, const char* message) {
   acknowledge_key(screen);
 }
 
+// The destination directory and every copy's name compared with their
+// sources as the files they reach: two drive letters, a link or a mount
+// may name the very directory a copy would be made from, and a link in the
+// destination the very file.
 BackupPlan plan_for(App& app, const std::string& destination) {
-  const std::string data_directory =
-      data_directory_of(app.years.files.name(DataFile::payor_payee_list));
+  DataFileSet& files = app.years.files;
+  const std::string data_directory = data_directory_of(files.name(DataFile::payor_payee_list));
+  std::vector<CopyIdentities> copies;
+  for (const BackupStep& step : kBackupSteps) {
+    const File* handle = open_handle_of(files, step.file);
+    copies.push_back({app.drives.identity(copy_name(app, destination, step.file)),
+                      handle != nullptr && handle->is_open()
+                          ? handle->identity()
+                          : app.drives.identity(files.name(step.file))});
+  }
   return plan_backup(app.drives.identity(destination), app.drives.identity(data_directory),
-                     app.drives.identity(""));
+                     app.drives.identity(""), copies,
+                     {app.drives.identity(destination + kYearListFileName),
+                      app.drives.identity(kYearListFileName)});
+}
+
+// Another copy of the program with this year open from the destination
+// holds the lock on its journal there, and would go on writing into files
+// this backup replaced, its transactions lost. Taken here as that copy
+// takes it, and kept until the backup is in place. False when another copy
+// holds it.
+bool lock_destination_year(App& app, const std::string& destination, File& journal) {
+  journal = app.drives.open(copy_name(app, destination, DataFile::journal), OpenMode::read_only);
+  return !journal.is_open() || journal.try_lock_exclusive();
 }
 
 // Every copy is staged first and all are put in place together as one set
 // at the end, so a backup that fails or is stopped part-way leaves the one
 // before it whole, or (once its set is recorded) is finished by the next
 // backup here or the next opening of a year here. The destination is held
-// throughout, against another copy backing up there. False after a failure
-// has been shown.
-bool back_up(App& app, uint8_t drive) {
-  Screen& screen = app.screen;
-  hide_cursor(screen);
-  const std::string destination = backup_destination(drive);
-  // Decided before anything is made: two drive letters, a link or a mount
-  // may name the very directory a copy would be made from.
+// throughout, against another copy backing up there; it is given up before
+// any failure is shown, so no copy waits on a key pressed here.
+std::optional<Failure> make_backup(App& app, const std::string& destination, bool& year_list) {
+  // Decided before anything is made or written.
   const BackupPlan plan = plan_for(app, destination);
-  if (plan.refused) {
-    show_failure(screen, kSameAsSource);
-    return false;
+  if (plan.refused) return Failure{kSameAsSource};
+  year_list = plan.year_list;
+  YearListCopy year_list_copy;
+  if (plan.year_list) {
+    if (auto failure = read_year_list(app, year_list_copy)) return failure;
   }
   DirectoryHold hold = app.drives.hold_directory(destination);
-  if (!app.drives.finish_interrupted_set(destination)) {
-    show_failure(screen, kErrorWriting);
-    return false;
-  }
+  File destination_journal;
+  if (!lock_destination_year(app, destination, destination_journal)) return Failure{kInUse};
+  if (!app.drives.finish_interrupted_set(destination)) return Failure{kErrorWriting};
   std::vector<StagedFile> staged;
-  use_attribute(screen, Attribute::menu_panel);
+  use_attribute(app.screen, Attribute::menu_panel);
   std::optional<Failure> failure;
   int row = kFirstBackupRow;
   for (const BackupStep& step : kBackupSteps) {
@@ -211,19 +262,24 @@ bool back_up(App& app, uint8_t drive) {
     if (failure) break;
   }
   if (!failure && plan.year_list) {
-    failure = stage_year_list(app, destination + kYearListFileName, staged);
+    failure = stage_year_list(app, year_list_copy, destination + kYearListFileName, staged);
   }
-  use_attribute(screen, Attribute::normal);
-  if (failure) {
-    show_failure(screen, failure->message);
+  use_attribute(app.screen, Attribute::normal);
+  if (failure) return failure;
+  if (!app.drives.install_together(destination, staged)) return Failure{kErrorWriting};
+  return std::nullopt;
+}
+
+// False after a failure has been shown.
+bool back_up(App& app, uint8_t drive) {
+  hide_cursor(app.screen);
+  bool year_list = true;
+  if (auto failure = make_backup(app, backup_destination(drive), year_list)) {
+    show_failure(app.screen, failure->message);
     return false;
   }
-  if (!app.drives.install_together(destination, staged)) {
-    show_failure(screen, kErrorWriting);
-    return false;
-  }
-  if (!plan.year_list) {
-    show_failure(screen, kYearListSameAsSource);
+  if (!year_list) {
+    show_failure(app.screen, kYearListSameAsSource);
     return false;
   }
   return true;

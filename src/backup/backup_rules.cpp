@@ -43,18 +43,32 @@ std::string data_directory_of(const std::string& data_file_name) {
   return data_file_name.substr(0, data_file_name.size() - kBaseNameLength);
 }
 
+namespace {
+
+bool same_file(const CopyIdentities& names) {
+  return names.copy && names.copy == names.source;
+}
+
+}  // namespace
+
 BackupPlan plan_backup(std::optional<FileIdentity> destination,
                        std::optional<FileIdentity> data_directory,
-                       std::optional<FileIdentity> working_directory) {
+                       std::optional<FileIdentity> working_directory,
+                       const std::vector<CopyIdentities>& data_files, CopyIdentities year_list) {
   BackupPlan plan;
-  if (!destination) return plan;
-  plan.refused = destination == data_directory;
-  plan.year_list = destination != working_directory;
+  if (destination) {
+    plan.refused = destination == data_directory;
+    plan.year_list = destination != working_directory;
+  }
+  plan.refused = plan.refused || std::any_of(data_files.begin(), data_files.end(), same_file) ||
+                 (plan.year_list && same_file(year_list));
   return plan;
 }
 
-std::vector<uint8_t> year_list_backup_bytes(const YearList& list) {
-  return std::vector<uint8_t>(list.bytes.begin(), list.bytes.begin() + kYearListBackupSize);
+std::vector<uint8_t> year_list_backup_bytes(const uint8_t* bytes, std::size_t count) {
+  std::vector<uint8_t> copy(kYearListBackupSize, 0);
+  std::copy_n(bytes, std::min(count, copy.size()), copy.begin());
+  return copy;
 }
 
 std::string year_list_source_text(const std::string& working_directory) {

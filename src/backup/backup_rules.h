@@ -51,20 +51,32 @@ std::string backup_directory_to_make(uint8_t drive_code);
 std::string backup_base_name(const std::string& data_file_name);
 std::string data_directory_of(const std::string& data_file_name);
 
+// A copy's name and its source's, each as the file it reaches (links
+// followed); nothing for a name that reaches no file.
+struct CopyIdentities {
+  std::optional<FileIdentity> copy;
+  std::optional<FileIdentity> source;
+};
+
 // What may be written where: nothing at all when the destination directory
-// is the one the year's data lie in, and no year list copy when it is the
-// working directory (the year list's own). A destination that cannot be
-// found is no match; creating its files fails later.
+// is the one the year's data lie in, or when any copy's name reaches its own
+// source file (a link or a second name to it in the destination); and no year
+// list copy when the destination is the working directory (the year list's
+// own). A destination that cannot be found is no match; creating its files
+// fails later.
 struct BackupPlan {
   bool refused = false;
   bool year_list = true;
 };
 BackupPlan plan_backup(std::optional<FileIdentity> destination,
                        std::optional<FileIdentity> data_directory,
-                       std::optional<FileIdentity> working_directory);
+                       std::optional<FileIdentity> working_directory,
+                       const std::vector<CopyIdentities>& data_files = {},
+                       CopyIdentities year_list = {});
 
-// The year list bytes a backup writes.
-std::vector<uint8_t> year_list_backup_bytes(const YearList& list);
+// The year list bytes a backup writes: the first of the file's bytes as
+// read (`count` of them), zeros past its end.
+std::vector<uint8_t> year_list_backup_bytes(const uint8_t* bytes, std::size_t count);
 
 // How the year list's source is named on the screen: the working directory
 // with a separator, then "MVND".

@@ -542,18 +542,24 @@ std::optional<std::string> Drives::linked_path(const std::string& dos_name) {
   return follow_links(*path);
 }
 
-StagedFile Drives::stage_file(const std::string& dos_name, IfMissing if_missing) {
+StagedFile Drives::stage_file(const std::string& dos_name, IfMissing if_missing, AtLink at_link) {
   faults_->read_kill_point(environment_);
   StagedFile staged;
-  auto target = linked_path(dos_name);
+  const bool follow = at_link == AtLink::follow;
+  auto target = follow ? linked_path(dos_name) : host_path(dos_name);
   if (!target) return staged;
   mode_t mode = new_file_mode();
   struct stat info {};
-  if (::stat(target->c_str(), &info) == 0) {
+  const bool exists =
+      (follow ? ::stat(target->c_str(), &info) : ::lstat(target->c_str(), &info)) == 0;
+  if (exists && S_ISLNK(info.st_mode)) {
+    // Only the link is replaced: the file it leads to is neither written nor asked.
+    if (denied(dos_name, true)) return staged;
+  } else if (exists) {
     // What could not be written in place is not replaced behind its back.
     if (!S_ISREG(info.st_mode) || denied(dos_name, true)) return staged;
     bool not_regular = false;
-    int probe = open_regular(*target, O_WRONLY, not_regular);
+    int probe = open_regular(*target, O_WRONLY | (follow ? 0 : O_NOFOLLOW), not_regular);
     if (probe < 0) return staged;
     ::close(probe);
     mode = info.st_mode & 07777;
@@ -663,10 +669,10 @@ bool Drives::remove_file(const std::string& dos_name) {
   return path && ::unlink(path->c_str()) == 0;
 }
 
-DirectoryHold::DirectoryHold(const std::string& host_directory)
+DirectoryHold::DirectoryHold(const std::string& host_directory, bool shared)
     : fd_(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
   if (fd_ < 0) return;
-  while (::flock(fd_, LOCK_EX) != 0) {
+  while (::flock(fd_, shared ? LOCK_SH : LOCK_EX) != 0) {
     if (errno != EINTR) {
       ::close(fd_);
       fd_ = -1;
@@ -692,17 +698,23 @@ DirectoryHold::~DirectoryHold() {
 DirectoryHold Drives::hold_directory(const std::string& dos_directory) {
   auto path = host_path(dos_directory);
   if (!path) return {};
-  return DirectoryHold(*path);
+  return DirectoryHold(*path, false);
+}
+
+DirectoryHold Drives::hold_directory_shared(const std::string& dos_directory) {
+  auto path = host_path(dos_directory);
+  if (!path) return {};
+  return DirectoryHold(*path, true);
 }
 
 DirectoryHold Drives::hold_directory_of(const std::string& dos_name) {
   auto target = linked_path(dos_name);
   if (!target) return {};
-  return DirectoryHold(parent_directory(*target));
+  return DirectoryHold(parent_directory(*target), false);
 }
 
-void Drives::remove_leftover_stages(const std::string& dos_name) {
-  auto target = linked_path(dos_name);
+void Drives::remove_leftover_stages(const std::string& dos_name, AtLink at_link) {
+  auto target = at_link == AtLink::follow ? linked_path(dos_name) : host_path(dos_name);
   if (!target) return;
   const std::string directory = parent_directory(*target);
   const std::string name = base_name(*target);
@@ -724,35 +736,34 @@ bool Drives::close_set(const std::string& directory, const std::string& record_n
 }
 
 bool Drives::install_together(const std::string& dos_directory, std::vector<StagedFile>& files) {
-  for (StagedFile& file : files) {
-    if (!file.complete()) return false;
-  }
   auto directory = host_path(dos_directory);
   if (!directory) return false;
   std::string record;
-  std::vector<StagedFile*> in_set;
   for (StagedFile& file : files) {
-    if (same_directory(parent_directory(file.temporary_), *directory)) {
-      record += base_name(file.temporary_) + '\n';
-      in_set.push_back(&file);
-    } else if (!file.install()) {
+    // One staged beside a link's target would be renamed over that target,
+    // a file outside the set (the source of a backup, say).
+    if (file.temporary_.empty() || !same_directory(parent_directory(file.temporary_), *directory)) {
       return false;
     }
+    record += base_name(file.temporary_) + '\n';
+  }
+  for (StagedFile& file : files) {
+    if (!file.complete()) return false;
   }
   const std::string record_name = dos_directory + kSetInstallRecord;
-  StagedFile record_file = stage_file(record_name);
+  StagedFile record_file = stage_file(record_name, IfMissing::create, AtLink::replace);
   if (!record_file.is_open() ||
       record_file.file().write(record.data(), record.size()) != static_cast<long>(record.size()) ||
       !record_file.install()) {
     return false;
   }
   bool all_in_place = true;
-  for (StagedFile* file : in_set) {
-    if (file->rename_over_target()) continue;
+  for (StagedFile& file : files) {
+    if (file.rename_over_target()) continue;
     // The record names it: finish_interrupted_set tries again.
     all_in_place = false;
-    file->file_.close();
-    file->temporary_.clear();
+    file.file_.close();
+    file.temporary_.clear();
   }
   return close_set(*directory, record_name, all_in_place);
 }
@@ -761,7 +772,8 @@ bool Drives::finish_interrupted_set(const std::string& dos_directory) {
   auto directory = host_path(dos_directory);
   if (!directory) return true;
   const std::string record_name = dos_directory + kSetInstallRecord;
-  remove_leftover_stages(record_name);  // a record never committed: its set never began
+  // A record never committed: its set never began.
+  remove_leftover_stages(record_name, AtLink::replace);
   File record = open(record_name, OpenMode::read_only);
   if (!record.is_open()) return record.missing();
   std::string text(kMostSetRecordBytes, '\0');

@@ -121,7 +121,8 @@ class StagedFile {
 // An exclusive hold on a directory that every copy of the program takes
 // before it replaces files there that another copy may replace too: a lock
 // on the directory itself, since a lock on a file would stay with the old
-// file once a rename replaced it. Move-only; released when it goes.
+// file once a rename replaced it. A reader that must see the files as one
+// set takes it shared. Move-only; released when it goes.
 class DirectoryHold {
  public:
   DirectoryHold() = default;
@@ -134,7 +135,7 @@ class DirectoryHold {
 
  private:
   friend class Drives;
-  explicit DirectoryHold(const std::string& host_directory);
+  DirectoryHold(const std::string& host_directory, bool shared);
   int fd_ = -1;
 };
 
@@ -162,12 +163,18 @@ class Drives {
   // existing file that cannot be opened for writing is not replaced; a
   // missing one is made unless `if_missing` says to refuse.
   enum class IfMissing { create, refuse };
+  // What a name that is a symbolic link stands for: the file it leads to
+  // (whose directory then gets the staged copy), or only the link itself,
+  // which the new file replaces, so that nothing outside the name's own
+  // directory is touched.
+  enum class AtLink { follow, replace };
   bool replace_file(const std::string& dos_name, const void* data, std::size_t count,
                     IfMissing if_missing = IfMissing::create);
   // The staging replace_file writes through, for contents written in parts
   // or several files put in place together; not open when the file may not
   // be replaced (as above) or the new file cannot be made.
-  StagedFile stage_file(const std::string& dos_name, IfMissing if_missing = IfMissing::create);
+  StagedFile stage_file(const std::string& dos_name, IfMissing if_missing = IfMissing::create,
+                        AtLink at_link = AtLink::follow);
   // The identity of the file or directory a DOS name reaches ("D:\" is the
   // root of drive D, "" the working directory), links followed; nothing
   // when it does not exist.
@@ -183,21 +190,24 @@ class Drives {
   bool remove_file(const std::string& dos_name);
 
   // Waits for, then takes, the hold on a directory ("A:\", "A:\MVN\"); not
-  // held when the directory cannot be opened.
+  // held when the directory cannot be opened. The shared hold is a reader's:
+  // any number hold it together, none while a copy holds it to replace files.
   DirectoryHold hold_directory(const std::string& dos_directory);
+  DirectoryHold hold_directory_shared(const std::string& dos_directory);
   // The hold on the directory a file lies in, its links followed.
   DirectoryHold hold_directory_of(const std::string& dos_name);
   // Removes the staged copies of a file that a stop (a crash, a power cut)
   // left beside it before they were installed. Only while no other copy of
   // the program can be staging that file: under the year's lock or a hold
-  // on its directory.
-  void remove_leftover_stages(const std::string& dos_name);
+  // on its directory. With AtLink::replace, only those beside the name itself.
+  void remove_leftover_stages(const std::string& dos_name, AtLink at_link = AtLink::follow);
   // Puts staged files in place as one set: a record of the set is committed
   // in the directory first, and removed once every file is in place, so a
-  // stop part-way is finished by finish_interrupted_set. Files staged in
-  // another directory (beside the target of a link) are installed first,
-  // each whole but not as part of the set. The caller holds the directory.
-  // False when a file cannot be completed (nothing is then in place) or the
+  // stop part-way is finished by finish_interrupted_set. Every file must be
+  // staged in that directory (AtLink::replace): one staged elsewhere, beside
+  // the target of a link, is refused, since renaming it would replace a
+  // file outside the set. The caller holds the directory. False when a file
+  // is refused or cannot be completed (nothing is then in place) or the
   // record cannot be written; a rename that fails leaves the record for
   // finish_interrupted_set.
   bool install_together(const std::string& dos_directory, std::vector<StagedFile>& files);

@@ -96,6 +96,16 @@ OpenedYear read_year(Drives& drives, const YearRequest& request) {
   YearData data;
   data.year = where.year;
   data.leap_year = is_leap_year(where.year);
+  // Held shared until every file has been read: a backup puts its files in
+  // place under the exclusive hold, so the files read are all of one backup.
+  DirectoryHold folder = drives.hold_directory_shared(names.folder);
+  const std::string set_record = names.folder + kSetInstallRecord;
+  if (drives.exists(set_record)) {
+    return {std::nullopt, shown_name(drives, set_record) +
+                              ": a backup into this folder stopped before all its files were in "
+                              "place, so they are of two backups; open the year in the program, "
+                              "or make the backup again, to finish it"};
+  }
   // Held until every file has been read: the program cannot open the year meanwhile.
   File lock = drives.open(names.names[static_cast<int>(DataFile::journal)], OpenMode::read_only);
   if (!lock.is_open()) return {std::nullopt, open_failure(drives, lock)};

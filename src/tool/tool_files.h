@@ -1,6 +1,6 @@
 // Finding and reading a year's files for the command-line tool: the drive
 // from --drive or the year list, every file opened read-only, and the
-// journal's shared lock held while they are read.
+// folder's shared hold and the journal's shared lock held while they are read.
 #pragma once
 
 #include <optional>
@@ -22,9 +22,11 @@ struct YearRequest {
 };
 
 // The year's data, or the message that says why it cannot be read (a file
-// with its name). The program holds the journal's exclusive lock while the
-// year is open in it; then the year is refused at once, since its files may
-// be half written.
+// with its name). The folder's shared hold is held while the files are read,
+// so a backup into the folder waits, and a backup there that was stopped
+// before its set was in place is refused. The program holds the journal's
+// exclusive lock while the year is open in it; then the year is refused at
+// once, since its files may be half written.
 struct OpenedYear {
   std::optional<YearData> data;
   std::string error;
