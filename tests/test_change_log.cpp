@@ -351,8 +351,17 @@ TEST(ChangeLogWriter, BaselineEntriesCompletionsAndRecoveryOnDisk) {
     ASSERT_TRUE(journal.write_at(0, after.data(), after.size()));
     ASSERT_TRUE(log.complete(*sequence, ChangeOutcome::applied));
     // The next correction is logged, and the program stops before its write.
-    const auto again = journal_bytes(receipt(13000, 1, 5));
-    ASSERT_EQ(log.begin(ChangeAction::corrected, {*record_write(journal, 'J', 1, 0, again)}), 2u);
+    const std::optional<RecordWrite> again = journal_record_write(journal, 1, receipt(13000, 1, 5));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, (RecordWrite{'J', 1, 0, after, journal_bytes(receipt(13000, 1, 5))}));
+    // A comment appended past the end of its file: no before-image.
+    File comments = year.drives.open(year.prefix + "C", OpenMode::create_truncate);
+    const std::optional<RecordWrite> comment =
+        comment_record_write(comments, 2, comment_record_of("NEW"));
+    ASSERT_TRUE(comment);
+    EXPECT_EQ(comment->offset, comment_offset(2));
+    EXPECT_TRUE(comment->before.empty());
+    ASSERT_EQ(log.begin(ChangeAction::corrected, {*again, *comment}), 2u);
   }
   ParsedChangeLog parsed = year.log();
   EXPECT_TRUE(parsed.findings.empty());

@@ -189,6 +189,28 @@ std::optional<RecordWrite> record_write(File& file, char letter, uint32_t record
                      std::vector<uint8_t>(after.begin(), after.end())};
 }
 
+std::optional<RecordWrite> journal_record_write(File& journal, uint32_t n,
+                                                const JournalRecord& after) {
+  const JournalBytes bytes = encode(after);
+  return record_write(journal, 'J', n, journal_offset(n), bytes);
+}
+
+std::optional<RecordWrite> breakdown_record_write(File& breakdown, uint32_t r,
+                                                  const BreakdownRecord& after) {
+  const BreakdownBytes bytes = encode(after);
+  return record_write(breakdown, 'B', r, breakdown_offset(r), bytes);
+}
+
+std::optional<RecordWrite> special_record_write(File& special, uint32_t n,
+                                                const SpecialPayorPayeeRecord& after) {
+  return record_write(special, 'S', n, special_offset(n), after.name);
+}
+
+std::optional<RecordWrite> comment_record_write(File& comment, uint32_t n,
+                                                const CommentRecord& after) {
+  return record_write(comment, 'C', n, comment_offset(n), after.text);
+}
+
 bool read_year_images(Drives& drives, const std::string& prefix,
                       std::array<std::optional<std::vector<uint8_t>>, 8>& images,
                       LogFailure& failure) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "changelog/change_log.h"
+#include "journal/records.h"
 #include "platform/files.h"
 
 namespace morvane {
@@ -112,6 +113,17 @@ std::optional<std::vector<uint8_t>> bytes_at(File& file, int64_t offset, std::si
 // fails.
 std::optional<RecordWrite> record_write(File& file, char letter, uint32_t record, int64_t offset,
                                         std::span<const uint8_t> after);
+
+// The same for a record of the four transaction files by its number, at
+// the offset the file's numbering gives it.
+std::optional<RecordWrite> journal_record_write(File& journal, uint32_t n,
+                                                const JournalRecord& after);
+std::optional<RecordWrite> breakdown_record_write(File& breakdown, uint32_t r,
+                                                  const BreakdownRecord& after);
+std::optional<RecordWrite> special_record_write(File& special, uint32_t n,
+                                                const SpecialPayorPayeeRecord& after);
+std::optional<RecordWrite> comment_record_write(File& comment, uint32_t n,
+                                                const CommentRecord& after);
 
 // The year's eight files as the baseline reads them, in the order of
 // kDataFileLetters: nothing for a missing file; false when one that is there
