@@ -18,7 +18,6 @@ bool ChangeLogWriter::fail(std::string reason) {
 }
 
 bool ChangeLogWriter::open(Drives& drives, const std::string& dos_name, LogIdentity identity) {
-  drives_ = &drives;
   name_ = dos_name;
   identity_ = std::move(identity);
   log_ = {};

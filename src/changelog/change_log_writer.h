@@ -86,7 +86,6 @@ class ChangeLogWriter {
   bool append(const LogBody& body);
   bool fail(std::string reason);
 
-  Drives* drives_ = nullptr;
   File file_;
   std::string name_;
   LogIdentity identity_;
