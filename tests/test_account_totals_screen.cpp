@@ -133,7 +133,8 @@ TEST(AccountTotalsScreen, PrintedReport) {
   const std::string& out = h.printer.output;
   EXPECT_TRUE(out.starts_with("\x08\rYEAR 2026    TRANSACTIONS WITH ALL PROPERTIES\n\r\n"));
   EXPECT_NE(out.find("\r\nRECEIPTS\r\n1     RENT "), std::string::npos);
-  EXPECT_TRUE(out.ends_with("Receipts less Disbursements thru  FEBRUARY $       234.07\r\n\f"));
+  EXPECT_TRUE(out.ends_with("\r\nReceipts less Disbursements thru  FEBRUARY $       234.07\f"))
+      << "the form feed straight after the net line";
   EXPECT_TRUE(screen_shows(h, "Printing Complete"));
 }
 

@@ -161,6 +161,11 @@ TEST(BankBalancesScreen, F4FromAnotherScreenOpensIt) {
 // chooses no bank; 2 does, and the name typed is saved with the payor/payee
 // list.
 TEST(BankBalancesScreen, F8NamesTheBankWhoseNumberIsTyped) {
+  BalanceWorld asked;
+  EXPECT_FALSE(asked.run("h{F8}"));
+  EXPECT_EQ(asked.text(23, 0, 80),
+            std::string("Enter Number of Bank (1, 2, or 3) for Entry of Name") + blanks(29))
+      << "nothing of the key help is left";
   BalanceWorld world;
   set_bank_name(world.lists[kPayorPayeeList], 1, "OLD FIRST");
   EXPECT_FALSE(world.run("h{F8}z{Alt+N}{F1}2CITY TRUST{Enter}"));

@@ -245,6 +245,23 @@ TEST(ComputeBankBalances, WaitsForAKeyAtEveryBreachAndIgnoresATornRecord) {
   EXPECT_EQ(empty.h.app.balances.banks.current, (std::array<int32_t, 3>{0, 0, 0}));
 }
 
+// The second message stands alone: nothing of the longer first one is left.
+TEST(ComputeBankBalances, AShorterBreachMessageLeavesNoTailOfTheOneBefore) {
+  YearFiles f("a");
+  f.put(testing::kJournalName, journal_bytes({
+                                   journal_record(-999'999'999, kReceipt),
+                                   journal_record(-1, kReceipt),
+                                   journal_record(999'999'999, kNotUsed, kReceipt),
+                                   journal_record(1, kNotUsed, kReceipt),
+                               }));
+  f.open_files();
+  EXPECT_FALSE(f.h.run_step(compute_bank_balances)) << "waiting at the second breach";
+  const std::string message = "After Transaction 4 Bank Account 2 exceeds $9,999,999.00";
+  const std::size_t longest = breach_message({kMaxTransactions, 3, false}, '$').size();
+  EXPECT_EQ(f.h.text(13, 8, static_cast<int>(longest)),
+            message + std::string(longest - message.size(), ' '));
+}
+
 // The pass reads the journal block by block and never past transaction
 // 9,999, however large a damaged or sparse file is.
 TEST(ComputeBankBalances, ReadsTransactionsOneTo9999OfAFileOfAnySize) {

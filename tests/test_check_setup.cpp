@@ -185,6 +185,8 @@ TEST(CheckSetup, InsOnRowTwentyTwoLosesOnlyItsOldContents) {
   EXPECT_EQ(w.h.console.display().cursor_row, 15);
   EXPECT_EQ(w.h.console.display().cursor_col, 41);
   EXPECT_EQ(w.cells(21, 25, 27), "\"Ins\" = Make Room for A Row");
+  // The gap to the next tab stop is blank, not a glyph.
+  EXPECT_EQ(w.cells(21, 52, 28), std::string(7, ' ') + "\"Del\" = Erase a Row  ");
 
   EXPECT_TRUE(
       w.setup("{Down}{Down}{Enter}{Enter}" + accept_rows(21) + "{Ins}" + accept_rows(1) + "{Esc}"));

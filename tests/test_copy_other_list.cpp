@@ -133,7 +133,8 @@ TEST(CopyOtherList, AShortAccountListIsNotCopied) {
   bytes.resize(5000);
   testing::write_bytes(w.source('A'), bytes);
   ASSERT_TRUE(w.run(std::string(kCopyOther) + "{Enter}"));
-  EXPECT_EQ(w.h.text(22, 0, 33), "Error in Reading New Account File");
+  EXPECT_EQ(w.h.row(22), "Error in Reading New Account File" + std::string(80 - 33, ' '))
+      << "nothing of the scroll's help is left";
   EXPECT_FALSE(fs::exists(w.destination('A')));
   TwoYears again("A");
   testing::write_bytes(again.source('A'), bytes);

@@ -69,7 +69,8 @@ const CrashCase kCrashCases[] = {
      "l{F9}{PgDn}{PgDn}{PgDn}{Enter}12 main st{Enter}springfield{Enter}il{Enter}{F10}"},
     {"naming a bank", "h{F8}1CITY TRUST{Enter}{F10}"},
     {"saving the check format", "e{F9}{Down}{Enter}{F10}"},
-    {"saving the year list", "p{Enter}"},
+    // A designation made for the year before: a visit that changes nothing writes nothing.
+    {"saving the year list", "p{Up}e{Down}{Enter}"},
     {"repeating three transactions",
      "c1{Enter}{Enter}3{Enter}{Enter}3{Enter}15{Enter}{Enter}{F10}"},
     {"backing up", "oa{Enter}{Enter}", true},

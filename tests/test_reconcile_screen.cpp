@@ -197,6 +197,17 @@ TEST(ReconcileStatementDates, EraseAllAsksFirst) {
   cleared.go("{Enter}{F8}y");
   EXPECT_EQ(cleared.shown(10, 61, 19), "Will Not Erase");
   EXPECT_EQ(cleared.saved_date(1, 1), (StatementDate{1, 31}));
+  // The table is whole again, the question gone.
+  for (int statement : {9, 10}) {
+    std::string number = std::to_string(statement);
+    number.resize(2, ' ');
+    EXPECT_EQ(cleared.shown(statement + 4),
+              std::string(22, ' ') + number + std::string(22, ' ') + "  /  /93")
+        << statement;
+    EXPECT_EQ(cleared.h.attribute(statement + 4, 22),
+              attribute_of(cleared.h.app.screen, Attribute::menu_panel))
+        << statement;
+  }
 }
 
 TEST(ReconcileStatementDates, FourteenStatements) {
@@ -241,7 +252,7 @@ TEST(ReconcileList, ShowsTheBanksItems) {
   EXPECT_EQ(w.shown(19), centred("Current Search Began at Index No. 1"));
   EXPECT_EQ(w.h.attribute(3, 27), 0x70);
   EXPECT_EQ(w.h.attribute(3, 30), 0x70);
-  EXPECT_EQ(w.h.text(24, 0, 14).substr(0, 5), "ATL/A");
+  EXPECT_EQ(w.h.text(24, 0, 14), "ALT/A         ") << "named as on entry";
   EXPECT_EQ(w.h.text(24, 64, 15), "          ALT/B");
 
   // Bank 2: the transfer is uncleared there, and paid into it.

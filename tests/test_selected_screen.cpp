@@ -326,10 +326,14 @@ TEST(SelectedScreen, ReportFileFailuresAreShownAndNeverCompleted) {
     testing::write_bytes(r.h.file("C/MVN93000.RSL"), {'o', 'l', 'd'});
   };
   auto w = after<ReportWorld>(filing, denied);
-  EXPECT_NE(w->shown(12).find("Cannot Create Report File C:\\MVN93000.RSL - Press Any Key"),
-            std::string::npos);
+  const std::string cannot = "Cannot Create Report File C:\\MVN93000.RSL - Press Any Key";
+  EXPECT_EQ(w->h.row(19), "║" + std::string(11, ' ') + cannot + std::string(10, ' ') + "║")
+      << "in the step's frame";
+  EXPECT_EQ(w->shown(12).find("Cannot Create"), std::string::npos);
   w = after<ReportWorld>(filing + "x", denied);
   EXPECT_EQ(w->shown(21).substr(0, 51), "To Change Sequence of Transactions, Press F8 or 'Y'");
+  EXPECT_EQ(w->shown(21).substr(60), "ESC = To Prior Field");
+  EXPECT_EQ(w->shown(22).substr(57), "\"Enter\" = To Next Field");
 
   auto full_disk = [](ReportWorld& r) { r.h.drives.fail_writes_to(".RSL"); };
   w = after<ReportWorld>(filing, full_disk);

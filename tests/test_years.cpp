@@ -378,6 +378,45 @@ TEST(YearChooser, AYearListThatCannotBeWrittenIsReadAndItsSaveFails) {
   }
 }
 
+// Left as it was shown, the chooser writes nothing, so a year list that
+// cannot be written (a read-only or full disk) is no error; what another
+// copy saved meanwhile is still taken in.
+TEST(YearChooser, AVisitThatChangesNothingWritesNothing) {
+  for (const char* keys : {"y{Enter}", "y{Down}{Up}{Enter}", "yD{Enter}"}) {
+    Chooser c(32, {{32, 'D'}}, keys);
+    c.h.drives.deny_access_to("MVND", Drives::Denied::writing);
+    c.h.drives.fail_writes_to("MVND");
+    EXPECT_FALSE(c.h.run());
+    EXPECT_FALSE(shows(c.h, 23, "Error Writing Year File")) << keys;
+    EXPECT_EQ(c.h.console.beeps(), 0) << keys;
+    EXPECT_TRUE(shows(c.h, 6, "Property List File Not Found on Drive")) << keys;
+    EXPECT_EQ(c.h.app.years.active_drive, 'D') << keys;
+  }
+  Harness h("x");
+  testing::write_blank_year(h.dir.path(), 1991, 'C');
+  EXPECT_FALSE(h.run());
+  std::vector<uint8_t> other = testing::read_bytes(h.file("MVND"));
+  other[36] = 'E';
+  testing::write_bytes(h.file("MVND"), other);
+  const auto written = std::filesystem::last_write_time(h.file("MVND"));
+  h.console.type("{Enter}");
+  EXPECT_TRUE(h.run_step(choose_year));
+  EXPECT_EQ(testing::read_bytes(h.file("MVND")), other);
+  EXPECT_EQ(std::filesystem::last_write_time(h.file("MVND")), written) << "not written again";
+  EXPECT_EQ(h.app.years.year_list.bytes[36], 'E') << "the chooser shows it next time";
+  EXPECT_EQ(h.app.years.active_year, 1991);
+}
+
+TEST(YearChooser, AMissingDriveIsNamedWithItsDirectory) {
+  EXPECT_EQ(missing_drive_message('D', "/srv/books"),
+            "Drive D: Is Missing (No Directory /srv/books)");
+  const std::string deep = "/" + std::string(60, 'x') + "/end";
+  const std::string cut = missing_drive_message('Q', deep);
+  EXPECT_EQ(cut.size(), 78u) << "within a message row";
+  EXPECT_TRUE(cut.starts_with("Drive Q: Is Missing (No Directory ...")) << cut;
+  EXPECT_TRUE(cut.ends_with("xx/end)")) << cut;
+}
+
 TEST(YearChooser, AltLetterPutsTheYearInTheDrivesMvnDirectory) {
   Chooser c(32, {}, "y{Alt+D}{Enter}{Down}{Down}{Enter}");  // and Make Blank
   EXPECT_FALSE(c.h.run());

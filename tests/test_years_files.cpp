@@ -129,6 +129,39 @@ TEST(ListRecovery, MakeBlankThatCannotBeWrittenEndsWithStatusOne) {
   EXPECT_FALSE(std::filesystem::exists(h.file("D/MVN1991I")));
 }
 
+// MORVANE_DRIVE_D names a directory that is not there: the menu says so
+// above the missing list, and Make Blank ends on the same words, not on a
+// write error.
+TEST(ListRecovery, AMissingDriveIsNamedWithItsDirectory) {
+  struct Case {
+    std::string keys;
+    int row;
+    std::optional<int> status;
+  } cases[] = {
+      {"x", 4, std::nullopt},
+      {std::string("x") + kMakeBlank, 17, std::nullopt},
+      {std::string("x") + kMakeBlank + "x", 17, 1},
+  };
+  for (const Case& c : cases) {
+    Harness h(c.keys);
+    year_1991_on_d(h);
+    const std::string nothing = (h.dir.path() / "no-such-disk").string();
+    h.environment["MORVANE_DRIVE_D"] = nothing;
+    EXPECT_EQ(h.run(), c.status) << c.keys;
+    if (c.status) continue;  // the screen is blanked at the end
+    EXPECT_TRUE(shows(h, c.row, "Drive D: Is Missing (No Directory ")) << c.keys << h.row(c.row);
+    EXPECT_TRUE(shows(h, c.row, "/no-such-disk)")) << c.keys;
+    EXPECT_FALSE(shows(h, 17, "Error Writing")) << c.keys;
+    EXPECT_FALSE(std::filesystem::exists(nothing)) << c.keys;
+  }
+  Harness menu("x");
+  year_1991_on_d(menu);
+  menu.environment["MORVANE_DRIVE_D"] = (menu.dir.path() / "no-such-disk").string();
+  EXPECT_FALSE(menu.run());
+  EXPECT_TRUE(shows(menu, 6, "Property List File Not Found on Drive")) << "the menu stays";
+  EXPECT_EQ(menu.attribute(9, 24), 0x70);
+}
+
 // Files that are there but cannot be used end the program; only missing
 // files get the recovery menu or the F7 prompt.
 TEST(UnusableFiles, AListFileThatCannotBeReadEndsTheProgram) {

@@ -32,12 +32,25 @@ void wait_after_breach(App& app, bool stay) {
   app.commands.pending = stay ? before : pending::kMainMenu;
 }
 
+// The cells the longest breach message covers: a shorter one written after
+// it must not leave the longer one's tail standing.
+void clear_breach_span(App& app) {
+  std::size_t longest = 0;
+  for (bool upwards : {false, true}) {
+    const BalanceBreach widest{kMaxTransactions, kBankCount, upwards};
+    longest = std::max(longest, breach_message(widest, app.settings.currency).size());
+  }
+  clear_window(app.screen, kBreachRow, kBreachRow, kBreachCol,
+               kBreachCol + static_cast<int>(longest) - 1);
+}
+
 // True when a breach was shown.
 bool run_balance_pass(App& app, bool stay) {
   File& journal = app.years.files.journal;
   bool breached = false;
   const BreachHandler show_breach = [&app, &breached, stay](const BalanceBreach& breach) {
     breached = true;
+    clear_breach_span(app);
     use_attribute(app.screen, Attribute::name_line);
     put_text(app.screen, breach_message(breach, app.settings.currency), kBreachRow, kBreachCol);
     use_attribute(app.screen, Attribute::normal);

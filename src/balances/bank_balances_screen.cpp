@@ -106,6 +106,8 @@ void open_screen(App& app) {
 // Waits for 1, 2 or 3. Keys are read whole: the scan code of an extended
 // key (Alt+N is 0 and then 49, the code of '1') is never taken for a digit.
 int choose_bank_to_name(Screen& screen) {
+  // The key help it replaces reaches the last column.
+  clear_rows(screen, kKeyRow, kKeyRow);
   put_text(screen, kBankNumberPrompt, kKeyRow, 0);
   while (true) {
     const uint8_t got = read_key(screen);

@@ -148,8 +148,6 @@ FieldExit edit_period_field(App& app, const PeriodField& field) {
       continue;
     }
     if (is_enter_key(got)) {
-      // Refused or taken, the next digits are typed over the whole field.
-      screen.field.cursor = screen.field.first;
       const int value = two_digit_value(text_at(screen, field.row, field.col, 2));
       const JournalState& journal = app.journal;
       const int month = field.beginning ? journal.new_month : journal.last_month;
@@ -189,20 +187,16 @@ PeriodExit enter_period(App& app) {
   return PeriodExit::entered;
 }
 
-// A beginning after the ending: F9 or Esc enters the period again; a global
-// key leaves. False when a command is pending.
+// A beginning after the ending: F9 enters the period again; a global key
+// leaves. False when a command is pending.
 bool wait_for_period_again(App& app) {
   Screen& screen = app.screen;
   show_message(screen, kMessageRow, kPeriodReversedMessage);
   while (true) {
-    const uint8_t got = read_key(screen);
-    bool again = got == key::kEsc;
-    if (got == key::kExtended) {
-      const uint8_t scan = read_scan_code(app);
-      if (app.commands.pending != pending::kNone) return false;
-      again = scan == key::kF9;
-    }
-    if (again) {
+    if (read_key(screen) != key::kExtended) continue;
+    const uint8_t scan = read_scan_code(app);
+    if (app.commands.pending != pending::kNone) return false;
+    if (scan == key::kF9) {
       clear_row_inner(screen, kMessageRow);
       return true;
     }
@@ -306,12 +300,14 @@ enum class Choice { display, print, global };
 Choice choose_after_calculation(App& app) {
   Screen& screen = app.screen;
   clear_rows(screen, 6, 11);
+  // The period's "ESC = Backup a Field" reaches one column further.
+  clear_rows(screen, kHelpRow, kHelpRow);
   put_text(screen, "Enter = Choose Highlighted Item", kHelpRow, 48);
   clear_rows(screen, kClearedRow, kClearedRow);
   put_text(screen, std::string(glyph::kUp) + " = Move Highlight Up", 20, 0);
   put_text(screen, std::string(glyph::kDown) + " = Move Highlight Down", 21, 0);
   use_attribute(screen, Attribute::prompt);
-  put_text_centred(screen, "Calulations Complete", 6);
+  put_text_centred(screen, "Calculations Complete", 6);
   put_text_centred(screen, "Display Allocations", 9);
   put_text_centred(screen, "Print Allocation Report", 11);
   use_attribute(screen, Attribute::normal);

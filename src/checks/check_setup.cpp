@@ -222,7 +222,7 @@ void draw_row_stage(Setup& setup) {
   Screen& screen = setup.app.screen;
   clear_window(screen, 21, 21, 0, kCols - 1);
   put_text(screen,
-           "\x18 = Back a Field         \"Ins\" = Make Room for A Row\t   \"Del\" = Erase a Row",
+           "\x18 = Back a Field         \"Ins\" = Make Room for A Row       \"Del\" = Erase a Row",
            21, 0);
 }
 

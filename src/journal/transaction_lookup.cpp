@@ -43,7 +43,6 @@ uint8_t read_number_key(App& app) {
   while (true) {
     const uint8_t got = read_field_key(screen);
     clear_row_inner(screen, lookup_message_row(running));
-    app.journal.lookup.end_shown = false;
     if (got == key::kExtended || got == key::kBackspace || got == key::kEsc || got == ' ' ||
         is_digit_key(got))
       return got;
@@ -191,7 +190,6 @@ void next_transaction(App& app) {
   BrowseStep step = next_transaction_number(commands.remembered_transaction, last_transaction(app),
                                             app.journal.lookup);
   commands.remembered_transaction = static_cast<uint16_t>(step.number);
-  app.journal.lookup.end_shown = step.at_end;
   if (step.at_end)
     show_message(app.screen, lookup_message_row(commands.running), kNoMoreForwardMessage);
 }
@@ -201,7 +199,6 @@ void previous_transaction(App& app) {
   BrowseStep step = previous_transaction_number(commands.remembered_transaction,
                                                 last_transaction(app), app.journal.lookup);
   commands.remembered_transaction = static_cast<uint16_t>(step.number);
-  app.journal.lookup.end_shown = step.at_end;
   if (step.at_end)
     show_message(app.screen, lookup_message_row(commands.running), kNoMoreBackwardMessage);
 }

@@ -162,9 +162,12 @@ bool bank_selection_key(App& app, int& bank) {
   return app.commands.pending == pending::kNone;
 }
 
-// A new transaction needs a number the journal can still take.
-bool journal_has_room(App& app) {
+// A new transaction needs a number the journal can still take. Over the
+// introduction's listing the whole row goes first, so no cell of a block
+// stands beside the message; the form's message row keeps its frame.
+bool journal_has_room(App& app, bool over_listing) {
   if (app.years.files.next_journal <= kMaxTransactions) return true;
+  if (over_listing) clear_rows(app.screen, kEntryMessageRow, kEntryMessageRow);
   show_message(app.screen, kEntryMessageRow, kTransactionLimitMessage);
   acknowledge_key(app.screen);
   app.commands.pending = pending::kMainMenu;
@@ -332,8 +335,8 @@ void choose_bank_effects(App& app) {
 
 void enter_transactions(App& app) {
   show_entry_introduction(app);
-  while (app.commands.pending == pending::kNone) {
-    if (!journal_has_room(app)) return;
+  for (bool first = true; app.commands.pending == pending::kNone; first = false) {
+    if (!journal_has_room(app, first)) return;
     begin_new_transaction(app);
     choose_bank_effects(app);
     if (app.commands.pending != pending::kNone) return;

@@ -445,6 +445,14 @@ std::optional<std::string> Drives::host_path(const std::string& dos_name) {
   return path;
 }
 
+std::optional<std::string> Drives::missing_drive_directory(const std::string& dos_name) {
+  if (dos_name.size() < 2 || dos_name[1] != ':') return std::nullopt;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(dos_name[0])));
+  if (letter < 'A' || letter > 'Z' || drive_root(letter)) return std::nullopt;
+  if (auto named = environment_(std::string("MORVANE_DRIVE_") + letter)) return *named;
+  return join_path(working_dir_, std::string(1, letter));
+}
+
 void Drives::fail_write(const std::string& suffix, int n, std::optional<std::int64_t> offset) {
   faults_->add(FaultPlan::Kind::write, suffix, n, offset);
 }

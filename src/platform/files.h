@@ -73,7 +73,6 @@ class File {
  private:
   friend class Drives;
   friend class StagedFile;
-  friend class EndingSave;
   int fd_ = -1;
   int error_ = 0;  // errno of a failed open
   bool not_regular_ = false;
@@ -112,7 +111,6 @@ class StagedFile {
 
  private:
   friend class Drives;
-  friend class EndingSave;  // writes and renames it with signal-safe calls alone
   // The rename alone, counted as a write point; false when it fails.
   bool rename_over_target();
   File file_;
@@ -221,6 +219,11 @@ class Drives {
   // Host path of a DOS name (the existing spelling where one matches), or nothing
   // when its drive does not exist.
   std::optional<std::string> host_path(const std::string& dos_name);
+  // The host directory the drive of a DOS name stands for, when that
+  // directory is not there (and cannot be made): a missing drive, named so
+  // that the user can tell why its files cannot be found or made. Nothing
+  // for a drive that is there and for a name without a drive.
+  std::optional<std::string> missing_drive_directory(const std::string& dos_name);
   const std::string& working_dir() const { return working_dir_; }
 
   // For tests: every write to a file whose DOS name ends with `suffix`

@@ -490,7 +490,7 @@ bool edit_rows(App& app, ShownPage& shown, const SpecialNames& specials) {
   while (true) {
     show_field_cursor(screen);
     show_sum_corner(app, shown);
-    if (!balance_shown) put_reverse(screen, "ATL/A         ", 24, 0);
+    if (!balance_shown) put_reverse(screen, "ALT/A         ", 24, 0);
     const uint8_t got = read_key(screen);
     screen.last_key = got;
     const uint8_t scan = got == key::kExtended ? read_scan_code(app) : 0;

@@ -83,6 +83,7 @@ void load_working_set(App& app) {
 // ---- The statement-date table ----
 
 constexpr int kFirstStatementRow = 5;
+constexpr int kTableColumn = 21;
 constexpr int kNumberColumn = 22;
 constexpr int kDateColumn = 46;
 constexpr int kDateWidth = 8;
@@ -131,7 +132,7 @@ void draw_statement_table(App& app) {
     number.resize(2, ' ');
     put_text(screen, number, row, kNumberColumn);
     show_statement_date(app, statement);
-    set_attributes(screen, row, 21, 39, attribute_of(screen, Attribute::menu_panel));
+    set_attributes(screen, row, kTableColumn, 39, attribute_of(screen, Attribute::menu_panel));
   }
   use_attribute(screen, Attribute::normal);
   draw_rule(screen, 20);
@@ -225,12 +226,14 @@ void enter_statement_date(App& app, DateCursor& at) {
   }
 }
 
+constexpr int kEraseQuestionRow = 13;
+
 // F8: every date of the bank erased once the user says so; never while items
 // are cleared on its statements, which would pass to the next dates entered.
 void erase_all_dates(App& app) {
   Screen& screen = app.screen;
-  put_text(screen, "Are You Sure?", 13, 0);
-  put_text(screen, "\"y\" or \"n\")", 14, 0);
+  put_text(screen, "Are You Sure?", kEraseQuestionRow, 0);
+  put_text(screen, "\"y\" or \"n\")", kEraseQuestionRow + 1, 0);
   hide_cursor(screen);
   const uint8_t got = read_key(screen);
   screen.last_key = got;
@@ -238,8 +241,10 @@ void erase_all_dates(App& app) {
   if (upper_case_key(got) == 'Y') {
     const int bank = app.reconcile.bank;
     if (bank_has_cleared_items(read_journal_file(app.years.files.journal), bank)) {
+      // Only the question goes, left of the table: the table stays whole
+      // beside the refusal.
       show_refusal(screen, kClearedBankRefusal);
-      clear_rows(screen, 13, 14);
+      clear_window(screen, kEraseQuestionRow, kEraseQuestionRow + 1, 0, kTableColumn - 1);
       return;
     }
     for (int statement = 1; statement <= kStatementsPerBank; ++statement)

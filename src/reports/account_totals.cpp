@@ -266,4 +266,8 @@ std::string printed_totals_header(std::string_view year, std::string_view headin
          month_heading(months) + "\r\n";
 }
 
+std::string printed_totals_line(const ReportLine& line) {
+  return line.text + (line.role == LineRole::net ? "\f" : "\r\n");
+}
+
 }  // namespace morvane

@@ -116,5 +116,8 @@ std::vector<std::vector<ReportLine>> screen_pages(const std::vector<ReportLine>&
 // The printed report's first three lines, with their line ends.
 std::string printed_totals_header(std::string_view year, std::string_view heading,
                                   const MonthRange& months);
+// A report line as printed: CR LF after it, except the net line, which
+// ends the report with the form feed alone.
+std::string printed_totals_line(const ReportLine& line);
 
 }  // namespace morvane

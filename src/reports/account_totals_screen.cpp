@@ -417,8 +417,7 @@ bool print_report(App& app, const std::vector<ReportLine>& lines, const std::str
       skipping = true;
     }
     if (skipping) continue;
-    text = line.text + "\r\n";
-    if (line.role == LineRole::net) text += "\f";
+    text = printed_totals_line(line);
     if (!print_output(app, text, kPrintMessageRow)) return false;
   }
   put_text_centred(screen, "Printing Complete", 12);

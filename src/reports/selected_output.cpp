@@ -24,6 +24,9 @@ constexpr int kLineTotalsRow = 20;
 constexpr int kLineSearchRow = 21;
 constexpr int kViewNameColumn = 20;
 constexpr int kPrinterCheckRow = 19;
+// The selection screen's framed message row: a run that cannot begin says
+// why there, over the step it goes back to.
+constexpr int kStepMessageRow = 19;
 constexpr int kPrintMessageRow = 12;
 constexpr int kFileNameRow = 9;
 
@@ -408,7 +411,7 @@ bool create_report_file(App& app) {
                    kFileNameRow);
   app.reports.print_file = app.drives.open(name, OpenMode::create_truncate);
   if (app.reports.print_file.is_open()) return true;
-  show_message(screen, kPrintMessageRow, cannot_create_report_message(name));
+  show_message(screen, kStepMessageRow, cannot_create_report_message(name));
   return false;
 }
 

@@ -201,7 +201,10 @@ void show_month_help(Screen& screen) {
   put_text(screen, row21 + row22, kHelpRow, 0);
 }
 
+// A step drawn on a screen drawn again (after a picker, a step back or a
+// report) has the right ends of the first step's help as well.
 void show_step_help(Screen& screen, std::string_view help) {
+  show_month_help(screen);
   fill_cells(screen, kEnterHelpRow, 0, kBlankedHelpColumns, ' ');
   put_text(screen, help, kHelpRow, 0);
 }

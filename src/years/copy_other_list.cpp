@@ -15,6 +15,7 @@ namespace morvane {
 namespace {
 
 constexpr int kMessageRow = 18;
+constexpr int kScrollHelpRow = 22;
 
 constexpr char kSameYear[] =
     "Same Year Has Been Designated as Both Source and Destination = Try Again";
@@ -62,8 +63,10 @@ void copy_account_list(App& app, const std::string& source, const std::string& d
   }
   ListImage image{};
   if (from.read(image.data(), image.size()) != static_cast<long>(image.size())) {
+    // In place of the year scroll's help, none of which is left after it.
+    clear_rows(app.screen, kScrollHelpRow, kScrollHelpRow);
     use_attribute(app.screen, Attribute::error);
-    put_text(app.screen, kAccountUnreadable, 22, 0);
+    put_text(app.screen, kAccountUnreadable, kScrollHelpRow, 0);
     use_attribute(app.screen, Attribute::normal);
     acknowledge_key(app.screen);
     return;

@@ -1,6 +1,7 @@
 #include "years/data_files.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "app/app.h"
@@ -29,8 +30,21 @@ const char* list_title(ListKind kind) {
   return "Payor/Payee List File";
 }
 
+// When the drive of `name` is not there, what is said about it.
+std::optional<std::string> missing_drive(App& app, const std::string& name) {
+  const std::optional<std::string> directory = app.drives.missing_drive_directory(name);
+  if (!directory) return std::nullopt;
+  return missing_drive_message(name[0], *directory);
+}
+
+// Why `name` could not be written: its drive is missing, or else "Error
+// Writing " and the name.
+std::string write_failure_message(App& app, const std::string& name) {
+  return missing_drive(app, name).value_or("Error Writing " + name);
+}
+
 [[noreturn]] void fail_writing(App& app, const std::string& name) {
-  show_message(app.screen, 17, "Error Writing " + name);
+  show_message(app.screen, 17, write_failure_message(app, name));
   acknowledge_key(app.screen);
   end_program(1);
 }
@@ -63,12 +77,17 @@ void make_blank_list_file(App& app, ListKind kind) {
 
 enum class Recovery { terminate, search_again, make_blank, copy_other, change_year };
 
+constexpr int kMissingDriveRow = 4;
 constexpr int kFirstRecoveryRow = 9;
 constexpr int kLastRecoveryRow = 17;
 
-Recovery list_recovery_menu(Screen& screen, ListKind kind) {
+// A missing drive is said above the menu: every file of the year is then
+// missing, and none can be made until the drive's directory is there.
+Recovery list_recovery_menu(Screen& screen, ListKind kind,
+                            const std::optional<std::string>& drive_missing) {
   const std::string title = list_title(kind);
   clear_rows(screen, 1, 23);
+  if (drive_missing) show_message(screen, kMissingDriveRow, *drive_missing);
   use_attribute(screen, Attribute::heading);
   put_text_centred(screen, title + " Not Found on Drive", 6);
   use_attribute(screen, Attribute::menu_panel);
@@ -140,7 +159,7 @@ File open_or_make_journal_file(App& app, const JournalFileKind& kind) {
   }
   if (!create_blank_file(app, kind.file)) {
     // A year without its journal files cannot be worked on.
-    show_message(screen, 17, "Error Writing " + files.name(kind.file));
+    show_message(screen, 17, write_failure_message(app, files.name(kind.file)));
     acknowledge_key(screen);
     close_journal_files(files);
     start_over();
@@ -247,7 +266,8 @@ bool load_list(App& app, YearOpening opening) {
   while (true) {
     if (app.commands.pending == pending::kListRetry) app.commands.pending = pending::kNone;
     if (read_list_file(app, kind)) break;
-    Recovery choice = list_recovery_menu(app.screen, kind);
+    Recovery choice = list_recovery_menu(app.screen, kind,
+                                         missing_drive(app, list_file_name(app.years.files, kind)));
     use_attribute(app.screen, Attribute::normal);
     if (choice == Recovery::terminate) end_program(0);
     if (choice == Recovery::make_blank) {

@@ -111,4 +111,15 @@ std::string chooser_year_line(int year, uint8_t code) {
   return line;
 }
 
+std::string missing_drive_message(char letter, std::string_view directory) {
+  constexpr std::size_t kMessageWidth = 78;
+  constexpr std::string_view kCut = "...";
+  const std::string head = std::string("Drive ") + letter + ": Is Missing (No Directory ";
+  const std::size_t room = kMessageWidth - head.size() - 1;
+  std::string shown(directory);
+  if (shown.size() > room)
+    shown = std::string(kCut) + shown.substr(shown.size() - (room - kCut.size()));
+  return head + shown + ")";
+}
+
 }  // namespace morvane

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/pc_keyboard.h"
 #include "years/year_state.h"
@@ -60,5 +61,10 @@ int scroll_year(int year, int step);
 // The 44 characters of the chooser's line for `year` with drive code `code`
 // (no drive shown for a byte that is no drive code).
 std::string chooser_year_line(int year, uint8_t code);
+
+// What is said when the directory a drive letter stands for is not there:
+// "Drive D: Is Missing (No Directory /srv/d)", within a message row's 78
+// columns; a directory too long to fit keeps its end, after "...".
+std::string missing_drive_message(char letter, std::string_view directory);
 
 }  // namespace morvane

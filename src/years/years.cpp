@@ -75,6 +75,17 @@ void save_year_list(App& app, const YearList& before_visit) {
   clear_rows(app.screen, 23, 23);
 }
 
+// A visit that changed nothing leaves the file alone (it may be on a disk
+// that cannot be written) and takes in what another copy saved meanwhile,
+// as a save would have.
+void take_in_year_list(App& app, const YearList& before_visit) {
+  File file = app.drives.open("MVND", OpenMode::read_only);
+  YearList on_disk;
+  const auto size = static_cast<long>(on_disk.bytes.size());
+  if (!file.is_open() || file.read(on_disk.bytes.data(), on_disk.bytes.size()) != size) return;
+  app.years.year_list = merge_year_list_changes(before_visit, app.years.year_list, on_disk);
+}
+
 bool load_all_lists(App& app, YearOpening opening) {
   for (ListKind kind : {kPropertyList, kAccountList, kPayorPayeeList}) {
     app.lists.current_kind = kind;
@@ -115,7 +126,11 @@ void choose_year(App& app) {
     }
   }
   adopt_active_year(app.years);
-  save_year_list(app, before_visit);
+  if (list.bytes == before_visit.bytes) {
+    take_in_year_list(app, before_visit);
+  } else {
+    save_year_list(app, before_visit);
+  }
 }
 
 void open_active_year(App& app) {
