@@ -162,6 +162,15 @@ TEST(AllocationScreen, AnUnnamedPropertyTakesOnlyZeroAndKeepsItsAmount) {
   EXPECT_EQ(refused.shown(8, 1, 12), "") << "the field shows the amount it holds";
 }
 
+// The row being edited shows only its 12-cell field: the 13th cell of the
+// formatted amount it showed before is blanked.
+TEST(AllocationScreen, TheRowBeingEditedShowsNothingPastItsField) {
+  World w;
+  w.run(to_allocation("100") + "60{Enter}{Up}");
+  EXPECT_TRUE(w.cursor_at(4, 1));
+  EXPECT_EQ(w.shown(4, 0, 15), " 60.00") << "the field and the cells up to the property number";
+}
+
 TEST(AllocationScreen, PagesMoveByFifteenPlacesAndStopAtTheLast) {
   World w;
   w.run(to_allocation("100") + testing::repeated("{Down}", 15));
@@ -305,9 +314,14 @@ TEST(InterestAllocation, EscOnTheFirstFieldAndRefusalsPutTheAllocationBack) {
 TEST(InterestAllocation, PeriodDatesAreCheckedAndMustRunForwards) {
   InterestWorld february;
   february.run(to_allocation("40") + "{F9}2{Enter}31{Enter}");
-  EXPECT_TRUE(february.cursor_at(9, 51)) << "31 February is refused without a message";
+  EXPECT_TRUE(february.cursor_at(9, 50)) << "31 February is refused without a message";
   EXPECT_EQ(february.message(17), "");
   EXPECT_EQ(february.h.app.journal.new_day, 0);
+  // Digits typed again replace the whole field.
+  InterestWorld retyped;
+  retyped.run(to_allocation("40") + "{F9}2{Enter}31{Enter}01{Enter}");
+  EXPECT_EQ(retyped.h.app.journal.new_day, 1);
+  EXPECT_TRUE(retyped.cursor_at(11, 47));
 
   InterestWorld reversed;
   reversed.run(to_allocation("40") + "{F9}2{Enter}1{Enter}1{Enter}31{Enter}x");
@@ -318,6 +332,21 @@ TEST(InterestAllocation, PeriodDatesAreCheckedAndMustRunForwards) {
   EXPECT_TRUE(again.cursor_at(9, 47));
   EXPECT_EQ(again.message(17), "");
   EXPECT_EQ(again.shown(9, 47, 5), "2 /1") << "the dates entered are kept";
+  // Esc there goes back to the first field too.
+  InterestWorld esc;
+  esc.run(to_allocation("40") + "{F9}2{Enter}1{Enter}1{Enter}31{Enter}x{Esc}");
+  EXPECT_TRUE(esc.cursor_at(9, 47));
+  EXPECT_EQ(esc.message(17), "");
+}
+
+// The period begins on the repeat screen's new date: one date, which the
+// repeat screen then proposes.
+TEST(InterestAllocation, ThePeriodsBeginningIsTheRepeatScreensNewDate) {
+  InterestWorld w;
+  w.run(to_allocation("40") + "{F9}1{Enter}5{Enter}1{Enter}31{Enter}{Enter}{F10}c" +
+        "1{Enter}{Enter}1{Enter}{Enter}");
+  EXPECT_EQ(screen_title(w.h), "REPEAT PRIOR TRANSACTIONS");
+  EXPECT_EQ(w.shown(9, 46, 34), "New Month: 1        New Day: 5");
 }
 
 TEST(InterestAllocation, TheHeldChainNumbersAndBankCodesStayWhateverTheJournalHolds) {

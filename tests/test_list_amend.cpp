@@ -1,8 +1,17 @@
 // Amending entries (F8) and changing their order (F2) on the list screen.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+#include "app/startup.h"
 #include "lists/list_lines.h"
 #include "lists/list_screen.h"
+#include "platform/ending_save.h"
+#include "platform/terminal_guard.h"
 #include "test_list_helpers.h"
 
 namespace morvane {
@@ -288,6 +297,93 @@ TEST(AmendList, ASaveThatFailsEndsTheProgram) {
   w.h.drives.fail_writes_to("MVN1993I");
   EXPECT_EQ(w.run("m{F8}A{Enter}{Esc}{Enter}"), 1);
   EXPECT_EQ(w.saved(kPropertyList), w.list(kPropertyList));
+}
+
+// A console whose terminal ends once its keys are used up: it is lost (the
+// console throws TerminalGone), or a signal comes while the program waits
+// for input, where a terminal console lets it through.
+class EndingConsole : public ScriptedConsole {
+ public:
+  EndingConsole(std::string_view keys, int signal_number)
+      : ScriptedConsole(keys), signal_(signal_number) {}
+  uint8_t read_key() override {
+    if (keys_left() == 0) {
+      if (signal_ == 0) throw TerminalGone();
+      EndingSignalsLetThrough waiting;
+      std::raise(signal_);
+    }
+    return ScriptedConsole::read_key();
+  }
+
+ private:
+  int signal_;
+};
+
+// The program on `w`'s year, ended at the end of `keys` by the loss of its
+// terminal (signal 0, in this process) or by the signal (in a child process,
+// whose wait status is returned).
+int end_amending(ListWorld& w, std::string_view keys, int signal_number) {
+  testing::write_blank_year(w.h.dir.path(), 1993, 'C');
+  for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
+    testing::write_bytes(w.file(testing::list_letter(kind)),
+                         {w.lists[kind].begin(), w.lists[kind].end()});
+  }
+  testing::write_bytes(w.file('E'), w.address_file);
+  auto run = [&] {
+    EndingConsole console("x" + std::string(keys), signal_number);
+    auto app =
+        std::make_unique<App>(Platform{console, w.h.drives, w.h.printer, w.h.clock, Settings{}});
+    run_program(*app);
+  };
+  if (signal_number == 0) {
+    EXPECT_THROW(run(), TerminalGone);
+    return 0;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    install_terminal_guard();
+    try {
+      run();
+    } catch (...) {
+    }
+    ::_exit(100);
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  return status;
+}
+
+bool stage_left(const ListWorld& w) {
+  for (const auto& entry : std::filesystem::directory_iterator(w.file('I').parent_path())) {
+    if (entry.path().filename().string().find(".stage-") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Entries confirmed with Enter live in memory until the mode is left; a
+// program ended meanwhile saves them as leaving would: the row being typed is
+// not among them, and no staged copy is left beside the list.
+TEST(AmendList, AnEndMidAmendSavesTheEntriesEnterStored) {
+  for (const int signal_number : {0, SIGHUP, SIGTERM, SIGINT}) {
+    ListWorld w;
+    w.name(kPropertyList, 3, "OLD");
+    const int status = end_amending(w, "m{F8}elm{Enter}oak{Enter}new", signal_number);
+    if (signal_number != 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+          << signal_number << ": status " << status;
+    }
+    const ListImage saved = w.saved(kPropertyList);
+    EXPECT_EQ(item_name_text(saved, 1), padded("ELM")) << signal_number;
+    EXPECT_EQ(item_name_text(saved, 2), padded("OAK")) << signal_number;
+    EXPECT_EQ(item_name_text(saved, 3), padded("OLD", 3) + std::string(37, '\0'))
+        << signal_number << ": typed, not entered";
+    EXPECT_FALSE(stage_left(w)) << signal_number;
+  }
+  // Left as usual, nothing of the held save stays either.
+  ListWorld w;
+  EXPECT_FALSE(w.run("m{F8}A{Enter}{Esc}"));
+  EXPECT_EQ(item_name_text(w.saved(kPropertyList), 1), padded("A"));
+  EXPECT_FALSE(stage_left(w));
 }
 
 // Change sequence.

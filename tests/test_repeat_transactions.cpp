@@ -307,6 +307,27 @@ TEST(RepeatTransactions, TheOtherYearIsConfirmedFirst) {
   EXPECT_FALSE(r.shows(18, "CONFIG.SYS"));
 }
 
+// Digits typed again after a refused new date replace the whole field: 11
+// after 30/02 (day first) used to give 30/01.
+TEST(RepeatTransactions, ADateTypedAgainAfterARefusalIsTakenAsTyped) {
+  struct Case {
+    bool month_first;
+    const char* date;
+    int month, day;
+  } cases[] = {
+      {false, "30{Enter}02{Enter}11{Enter}", 11, 30},
+      {true, "13{Enter}01{Enter}15{Enter}", 1, 15},
+  };
+  for (const Case& c : cases) {
+    Repeat r(std::string("1{Enter}{Enter}1{Enter}{Enter}") + c.date + "{Enter}", six_deleted(),
+             Settings{c.month_first, '$'});
+    EXPECT_FALSE(r.run());
+    ASSERT_EQ(r.transactions(), 11u) << c.date;
+    EXPECT_EQ(r.on_disk(11).month, c.month) << c.date;
+    EXPECT_EQ(r.on_disk(11).day, c.day) << c.date;
+  }
+}
+
 TEST(RepeatTransactions, MenuRowC) {
   testing::ListWorld world;
   EXPECT_FALSE(world.run("c"));

@@ -152,6 +152,40 @@ TEST(CorrectTransaction, BrowsingWithBothWrapMessages) {
   }
 }
 
+// Browsing onto a transfer at either end keeps the end's message, which
+// warns that the next press wraps round; elsewhere a transfer says so.
+TEST(CorrectTransaction, AnEndOfTheBrowseOnATransferKeepsItsMessage) {
+  std::vector<JournalRecord> records = ten_transactions();
+  records[0] = testing::journal_record(100, kDisbursement, kReceipt);
+  records[9] = testing::journal_record(1000, kDisbursement, kReceipt);
+  struct Case {
+    uint16_t start;
+    const char* keys;
+    const char* number;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {9, "{Down}", "10", kNoMoreForwardMessage},
+      {2, "{Up}", "1", kNoMoreBackwardMessage},
+      {9, "{Down}{Down}", "1", kTransferMessage},
+      {2, "{Up}{Up}", "10", kTransferMessage},
+  };
+  for (const Case& c : cases) {
+    Correction k(c.keys, records);
+    EXPECT_FALSE(k.run(c.start)) << c.keys;
+    EXPECT_EQ(k.number(), c.number) << c.start << c.keys;
+    EXPECT_EQ(k.message(17), c.message) << c.start << c.keys;
+  }
+}
+
+// Digits typed again after a refused date replace the whole field.
+TEST(CorrectTransaction, ADateTypedAgainAfterARefusalIsStoredAsTyped) {
+  Correction c("{Enter}{Enter}13{Enter}01{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}");
+  EXPECT_FALSE(c.run(1));
+  EXPECT_EQ(c.on_disk(1), ten_transactions()[0]) << "month 1, not 11";
+  EXPECT_TRUE(c.cursor_at(7, 76)) << "recorded, the lookup again";
+}
+
 TEST(CorrectTransaction, ADeletedTransactionIsRefused) {
   for (const char* keys : {"3{Enter}", "{Down}", "3{Enter}{Enter}"}) {
     Correction c(keys);

@@ -391,7 +391,7 @@ TEST(EnterTransaction, AFailedWriteRecordsNothingAndReturnsToTheMenu) {
   World w;
   w.h.drives.fail_writes_to("3J");
   w.run(std::string(kAsReceipt) + kFirstFields + "1{Enter}{Enter}{Enter}note{Enter}");
-  EXPECT_NE(w.shown(18).find("Error Writing"), std::string::npos);
+  EXPECT_NE(w.shown(17).find("Error Writing"), std::string::npos) << "in the message box";
   EXPECT_EQ(screen_title(w.h), "ENTER TRANSACTION");
   World after;
   after.h.drives.fail_writes_to("3J");
@@ -399,6 +399,52 @@ TEST(EnterTransaction, AFailedWriteRecordsNothingAndReturnsToTheMenu) {
   EXPECT_EQ(screen_title(after.h), "MAIN MENU") << "not a new transaction as if recorded";
   EXPECT_EQ(after.transactions(), 0u);
   EXPECT_EQ(after.bytes('C'), spaces(70));
+}
+
+// Enter puts the cursor back on a date field's first cell before the check,
+// so digits typed again after a refusal replace the whole field: 01 after
+// month 13 used to give 11, and a day after 30 February stayed refused.
+TEST(EnterTransaction, ADateTypedAgainAfterARefusalIsStoredAsTyped) {
+  struct Case {
+    const char* date;
+    int month, day;
+  } cases[] = {
+      {"13{Enter}01{Enter}15{Enter}", 1, 15},
+      {"2{Enter}30{Enter}11{Enter}", 2, 11},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.run(std::string(kAsReceipt) + c.date + "125.5{Enter}101{Enter}1{Enter}{Enter}{Enter}{Enter}");
+    ASSERT_EQ(w.transactions(), 1u) << c.date << "\n" << w.screen();
+    EXPECT_EQ(w.record(1).month, c.month) << c.date;
+    EXPECT_EQ(w.record(1).day, c.day) << c.date;
+  }
+}
+
+// A full special or comment file refuses the transaction in the form's
+// message box on row 17, never over the box's lower edge on row 18.
+TEST(EnterTransaction, AFullTextFileIsReportedInTheMessageBox) {
+  struct Case {
+    char letter;
+    std::size_t record_size;
+    const char* fields;
+    const char* message;
+  } cases[] = {
+      {'C', kCommentRecordSize, "1{Enter}{Enter}{Enter}note{Enter}", kCommentFullMessage},
+      {'S', kSpecialRecordSize, "*jones co{Enter}8{Enter}2{Enter}{Enter}", kSpecialFullMessage},
+  };
+  for (const Case& c : cases) {
+    World w;
+    // Every number a link can name is taken.
+    (c.letter == 'C' ? w.comment : w.special) =
+        std::vector<uint8_t>(std::size_t{65'535} * c.record_size, ' ');
+    w.run(std::string(kAsReceipt) + kFirstFields + c.fields);
+    EXPECT_NE(w.shown(17).find(c.message), std::string::npos) << c.letter << "\n" << w.screen();
+    std::string edge = "\u255A";
+    for (int col = 1; col < 79; ++col) edge += "\u2550";
+    EXPECT_EQ(w.h.row(18), edge + "\u255D") << c.letter << ": the box's lower edge";
+    EXPECT_EQ(w.transactions(), 0u) << c.letter;
+  }
 }
 
 TEST(EnterTransaction, AFullJournalIsRefusedBeforeTyping) {

@@ -148,6 +148,8 @@ FieldExit edit_period_field(App& app, const PeriodField& field) {
       continue;
     }
     if (is_enter_key(got)) {
+      // Refused or taken, the next digits are typed over the whole field.
+      screen.field.cursor = screen.field.first;
       const int value = two_digit_value(text_at(screen, field.row, field.col, 2));
       const JournalState& journal = app.journal;
       const int month = field.beginning ? journal.new_month : journal.last_month;
@@ -187,16 +189,20 @@ PeriodExit enter_period(App& app) {
   return PeriodExit::entered;
 }
 
-// A beginning after the ending: F9 enters the period again; a global key
-// leaves. False when a command is pending.
+// A beginning after the ending: F9 or Esc enters the period again; a global
+// key leaves. False when a command is pending.
 bool wait_for_period_again(App& app) {
   Screen& screen = app.screen;
   show_message(screen, kMessageRow, kPeriodReversedMessage);
   while (true) {
-    if (read_key(screen) != key::kExtended) continue;
-    const uint8_t scan = read_scan_code(app);
-    if (app.commands.pending != pending::kNone) return false;
-    if (scan == key::kF9) {
+    const uint8_t got = read_key(screen);
+    bool again = got == key::kEsc;
+    if (got == key::kExtended) {
+      const uint8_t scan = read_scan_code(app);
+      if (app.commands.pending != pending::kNone) return false;
+      again = scan == key::kF9;
+    }
+    if (again) {
       clear_row_inner(screen, kMessageRow);
       return true;
     }

@@ -143,8 +143,11 @@ void draw_screen(App& app, const Position& at) {
   show_page(app, at);
 }
 
-// The row's allocation as its edit text, in the field at columns 1-12.
+// The row's allocation as its edit text, in the field at columns 1-12. The
+// formatted amount the row showed reaches one cell further; that cell is
+// blanked, so nothing of it stands beside the figure being typed.
 void set_up_row(App& app, const Position& at) {
+  clear_window(app.screen, at.row, at.row, kFieldLast + 1, kFieldLast + 1);
   set_field(app.screen, at.row, kFieldFirst, kFieldLast);
   show_amount_edit_text(app, allocation_of(app, property_at(app, at.place())));
 }

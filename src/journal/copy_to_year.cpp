@@ -135,8 +135,9 @@ NextRecords next_records_of(const DataFileSet& files) {
 // in a total duplication each transaction's own (29 February of a leap
 // year is not one of a common year's).
 bool dates_fit(App& app, const std::vector<CopySource>& sources, CopyMode mode, bool leap_year) {
-  const RepeatState& repeat = app.journal.repeat;
-  if (mode == CopyMode::normal) return is_date_of_year(repeat.new_month, repeat.new_day, leap_year);
+  const JournalState& journal = app.journal;
+  if (mode == CopyMode::normal)
+    return is_date_of_year(journal.new_month, journal.new_day, leap_year);
   for (const CopySource& source : sources) {
     if (!is_date_of_year(source.record.month, source.record.day, leap_year)) return false;
   }
@@ -203,7 +204,8 @@ bool write_copies(App& app, DataFileSet& destination, CopyMode mode, bool& empty
       return false;
     }
     if (!is_copied(current.record, mode)) continue;
-    prepare_copy(current, mode, repeat.new_month, repeat.new_day, next_records_of(destination));
+    prepare_copy(current, mode, app.journal.new_month, app.journal.new_day,
+                 next_records_of(destination));
     const WriteOutcome outcome =
         write_transaction_to(destination, current, destination.next_journal);
     if (outcome.failure != WriteFailure::none) {

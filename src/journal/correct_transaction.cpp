@@ -36,7 +36,8 @@ void draw_correction_screen(App& app) {
 
 // Transaction `number` on show, or a blank one when there is no such
 // transaction. A message the prompt left on row 17 stays unless this one
-// has its own. True when it can be corrected.
+// has its own; a browse's end message stays even over a transfer's, since
+// the next browse in that direction wraps. True when it can be corrected.
 bool show_for_correction(App& app, uint32_t number) {
   Screen& screen = app.screen;
   JournalState& journal = app.journal;
@@ -50,7 +51,8 @@ bool show_for_correction(App& app, uint32_t number) {
     entry.kind = kind_of_stored_codes(current.bank_effects);
     entry.number = static_cast<uint16_t>(number);
     show_field_label_rows(app);
-    if (entry.kind == kTransferKind) show_message(screen, kEntryMessageRow, kTransferMessage);
+    if (entry.kind == kTransferKind && !journal.lookup.end_shown)
+      show_message(screen, kEntryMessageRow, kTransferMessage);
     correctable = take_for_correction(current, entry);
     if (!correctable) show_message(screen, kEntryMessageRow, kDeletedTransactionMessage);
   } else {
@@ -77,6 +79,7 @@ bool ask_number(App& app) {
 
 void choose_transaction_to_correct(App& app) {
   CommandState& commands = app.commands;
+  app.journal.lookup.end_shown = false;
   draw_correction_screen(app);
   commands.remembered_transaction =
       correction_opening_number(commands.remembered_transaction, last_transaction(app));

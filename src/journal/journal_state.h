@@ -46,6 +46,9 @@ struct TransactionLookup {
   // browse in that direction wraps around and clears it.
   bool forward_wrap = false;
   bool backward_wrap = false;
+  // Set when the prompt returned from a browse that stopped at an end and
+  // said so; the next key clears it, as it clears the message.
+  bool end_shown = false;
   // The calling screen's chosen flag: the prompt clears it for every key
   // but Enter, so a prompt that ends with Enter and the flag still set
   // chooses the transaction shown.
@@ -55,14 +58,11 @@ inline constexpr uint8_t kNotChosen = 0;
 inline constexpr uint8_t kShown = 1;
 inline constexpr uint8_t kBackToFirstField = 2;  // Esc on a screen's second number field
 
-// Repeat Prior Transactions: the range and the date its copies carry,
-// kept for the run of the program.
+// Repeat Prior Transactions: the range, kept for the run of the program.
+// The date its copies carry is JournalState::new_month and new_day.
 struct RepeatState {
   uint16_t first = 1;
   uint16_t last = 0;
-  // The interest allocation's period begins on this date too.
-  uint8_t new_month = 0;
-  uint8_t new_day = 0;
 };
 
 struct JournalState {
@@ -74,7 +74,9 @@ struct JournalState {
   uint8_t last_month = 0;
   uint8_t last_day = 0;
   int32_t last_amount = 0;
-  // The repeat screen's new month and day; an interest period begins there.
+  // The repeat screen's new month and day, kept for the run. An interest
+  // allocation's period begins on this same date, so the repeat screen then
+  // proposes the period's beginning.
   uint8_t new_month = 0;
   uint8_t new_day = 0;
   // The allocation screen's last amount accepted with Enter, for its F3.

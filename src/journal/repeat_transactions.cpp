@@ -116,10 +116,10 @@ int date_column(int part) {
 // The new date in both fields, in the order of the date setting.
 void show_new_date(App& app) {
   Screen& screen = app.screen;
-  const RepeatState& repeat = app.journal.repeat;
+  const JournalState& journal = app.journal;
   const bool month_first = app.settings.month_first;
-  const uint8_t parts[] = {month_first ? repeat.new_month : repeat.new_day,
-                           month_first ? repeat.new_day : repeat.new_month};
+  const uint8_t parts[] = {month_first ? journal.new_month : journal.new_day,
+                           month_first ? journal.new_day : journal.new_month};
   for (int part = 1; part <= 2; ++part) {
     set_field(screen, kDateRow, date_column(part), date_column(part) + 1);
     field_clear(screen, kReverseAttribute);
@@ -159,8 +159,8 @@ bool take_todays_date(App& app) {
     show_message(screen, kRepeatMessageRow, kInvalidDateMessage);
     return false;
   }
-  app.journal.repeat.new_month = static_cast<uint8_t>(today.month);
-  app.journal.repeat.new_day = static_cast<uint8_t>(today.day);
+  app.journal.new_month = static_cast<uint8_t>(today.month);
+  app.journal.new_day = static_cast<uint8_t>(today.day);
   show_new_date(app);
   return true;
 }
@@ -168,15 +168,15 @@ bool take_todays_date(App& app) {
 // Enter on a date part: whether the part was taken.
 bool take_date_part(App& app, int part) {
   Screen& screen = app.screen;
-  RepeatState& repeat = app.journal.repeat;
+  JournalState& journal = app.journal;
   const int value = two_digit_value(text_at(screen, kDateRow, date_column(part), 2));
-  switch (check_date_part(part, app.settings.month_first, value, repeat.new_month, repeat.new_day,
+  switch (check_date_part(part, app.settings.month_first, value, journal.new_month, journal.new_day,
                           app.years.files.leap_year)) {
     case DateOutcome::month_accepted:
-      repeat.new_month = static_cast<uint8_t>(value);
+      journal.new_month = static_cast<uint8_t>(value);
       return true;
     case DateOutcome::day_accepted:
-      repeat.new_day = static_cast<uint8_t>(value);
+      journal.new_day = static_cast<uint8_t>(value);
       return true;
     case DateOutcome::not_a_valid_date:
       show_message(screen, kRepeatMessageRow, kInvalidDateMessage);
@@ -217,6 +217,8 @@ Step enter_new_date(App& app) {
     if (!passes_to_date_field(got)) continue;
     bool insert_mode = false;
     if (is_enter_key(got)) {
+      // Refused or taken, the next digits are typed over the whole field.
+      screen.field.cursor = screen.field.first;
       if (!take_date_part(app, part)) continue;
       if (part == 2) return Step::chosen;
       part = enter_date_part(screen, 2);
@@ -294,7 +296,7 @@ void copy_within_year(App& app) {
       return;
     }
     if (!is_copied(app.journal.current.record, CopyMode::normal)) continue;
-    prepare_copy(app.journal.current, CopyMode::normal, repeat.new_month, repeat.new_day,
+    prepare_copy(app.journal.current, CopyMode::normal, app.journal.new_month, app.journal.new_day,
                  next_records_of(files));
     if (!write_transaction(app, files.next_journal)) {
       show_and_acknowledge(app, kCopyStopped);

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "journal/breakdown_chain.h"
+#include "journal/entry_rules.h"
 #include "screen/screen.h"
 
 namespace morvane {
@@ -27,8 +28,17 @@ void advance_past(uint32_t& next, uint32_t written) {
   next = std::max(next, written + 1);
 }
 
+// The entry and correction screens show their messages in the box on row
+// 17; row 18 is the box's lower edge there.
+int refusal_row(const App& app) {
+  const uint8_t running = app.commands.running;
+  const bool entry_screen =
+      running == menu::kEnterTransaction || running == menu::kCorrectTransaction;
+  return entry_screen ? kEntryMessageRow : kStorageMessageRow;
+}
+
 void refuse_transaction(App& app, const std::string& message) {
-  show_message(app.screen, kStorageMessageRow, message);
+  show_message(app.screen, refusal_row(app), message);
   acknowledge_key(app.screen);
   app.commands.pending = pending::kMainMenu;
 }

@@ -36,6 +36,8 @@ uint8_t date_key_filter(App& app, int field) {
   while (true) {
     uint8_t got = read_digit_key(screen);
     if (!is_enter_key(got)) return got;
+    // Refused or taken, the next digits are typed over the whole field.
+    screen.field.cursor = screen.field.first;
     const int value = two_digit_value(current_field_cells(screen, 2));
     switch (check_date_part(field, app.settings.month_first, value, record.month, record.day,
                             app.years.files.leap_year)) {

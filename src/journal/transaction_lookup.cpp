@@ -43,6 +43,7 @@ uint8_t read_number_key(App& app) {
   while (true) {
     const uint8_t got = read_field_key(screen);
     clear_row_inner(screen, lookup_message_row(running));
+    app.journal.lookup.end_shown = false;
     if (got == key::kExtended || got == key::kBackspace || got == key::kEsc || got == ' ' ||
         is_digit_key(got))
       return got;
@@ -190,6 +191,7 @@ void next_transaction(App& app) {
   BrowseStep step = next_transaction_number(commands.remembered_transaction, last_transaction(app),
                                             app.journal.lookup);
   commands.remembered_transaction = static_cast<uint16_t>(step.number);
+  app.journal.lookup.end_shown = step.at_end;
   if (step.at_end)
     show_message(app.screen, lookup_message_row(commands.running), kNoMoreForwardMessage);
 }
@@ -199,6 +201,7 @@ void previous_transaction(App& app) {
   BrowseStep step = previous_transaction_number(commands.remembered_transaction,
                                                 last_transaction(app), app.journal.lookup);
   commands.remembered_transaction = static_cast<uint16_t>(step.number);
+  app.journal.lookup.end_shown = step.at_end;
   if (step.at_end)
     show_message(app.screen, lookup_message_row(commands.running), kNoMoreBackwardMessage);
 }

@@ -6,7 +6,10 @@
 #include "lists/list_file.h"
 #include "lists/list_lines.h"
 #include "lists/list_screen.h"
+#include "platform/console.h"
+#include "platform/ending_save.h"
 #include "screen/field_edit.h"
+#include "years/data_file_names.h"
 #include "years/data_files.h"
 
 namespace morvane {
@@ -355,11 +358,8 @@ void leave_reorder(App& app) {
   app.commands.pending = pending::kListRestart;
 }
 
-}  // namespace
-
-void amend_list(App& app) {
+void amend_entries(App& app) {
   CommandState& commands = app.commands;
-  app.lists.view.amending = true;
   while (true) {
     if (commands.pending == kBackToName) commands.pending = pending::kNone;
     amend_help(app);
@@ -384,6 +384,24 @@ void amend_list(App& app) {
     move_down_one(app);
   }
   finish_amend(app);
+}
+
+}  // namespace
+
+void amend_list(App& app) {
+  app.lists.view.amending = true;
+  // The entries are kept in memory until the mode is left; a program ended
+  // meanwhile (a hang-up, a request to end, a lost terminal) saves them as
+  // leaving would.
+  const ListImage& list = app.lists.current();
+  EndingSave ending(app.drives, list_file_name(app.years.files, app.lists.current_kind),
+                    list.data(), list.size());
+  try {
+    amend_entries(app);
+  } catch (const TerminalGone&) {
+    write_ending_save();
+    throw;
+  }
 }
 
 void reorder_list(App& app) {

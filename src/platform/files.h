@@ -73,6 +73,7 @@ class File {
  private:
   friend class Drives;
   friend class StagedFile;
+  friend class EndingSave;
   int fd_ = -1;
   int error_ = 0;  // errno of a failed open
   bool not_regular_ = false;
@@ -111,6 +112,7 @@ class StagedFile {
 
  private:
   friend class Drives;
+  friend class EndingSave;  // writes and renames it with signal-safe calls alone
   // The rename alone, counted as a write point; false when it fails.
   bool rename_over_target();
   File file_;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/ending_save.h"
 #include "platform/terminal_guard.h"
 
 // Last: its capability macros have names as plain as "lines" and "cursor_visible".
@@ -165,7 +166,13 @@ void TerminalConsole::present() {
 }
 
 bool TerminalConsole::read_input(int timeout_ms) {
-  switch (keys_.read(timeout_ms)) {
+  InputEvent event = InputEvent::timeout;
+  {
+    // A held save is written only at a wait like this one, never part-way through a change.
+    EndingSignalsLetThrough waiting;
+    event = keys_.read(timeout_ms);
+  }
+  switch (event) {
     case InputEvent::timeout:
       return false;
     case InputEvent::closed:

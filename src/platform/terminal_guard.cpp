@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ending_save.h"
+
 namespace morvane {
 namespace {
 
@@ -51,6 +53,8 @@ const std::vector<int>& terminating_signals() {
 }
 
 extern "C" void on_fatal_signal(int signal_number) {
+  // A hang-up or a request to end keeps what a screen held unsaved; a fault writes nothing.
+  if (is_ending_request(signal_number)) write_ending_save();
   restore_terminal();
   // The handler was installed to reset itself: raised again, the signal takes its default action
   // as soon as this handler returns.
@@ -67,7 +71,11 @@ void install_signal_handlers() {
   struct sigaction action {};
   action.sa_handler = on_fatal_signal;
   action.sa_flags = SA_RESETHAND;
+  // No request to end breaks into a handler that is writing the held save.
   sigemptyset(&action.sa_mask);
+  for (const int signal_number : terminating_signals()) {
+    if (is_ending_request(signal_number)) sigaddset(&action.sa_mask, signal_number);
+  }
   for (const int signal_number : terminating_signals()) {
     struct sigaction current {};
     // A signal the parent had us ignore stays ignored.

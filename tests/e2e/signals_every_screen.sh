@@ -7,7 +7,9 @@
 # destination and the reconciliation list just after an item was cleared; in
 # a detached 80x25 tmux session. Each ends the program with 128 + the
 # signal, leaves the terminal in the shell's modes and the year's files
-# whole. Exit 77 (skipped) when tmux is missing.
+# whole. An entry amended with Enter, not yet saved by leaving the mode, is
+# on disk after each signal and after the terminal's window is closed. Exit
+# 77 (skipped) when tmux is missing.
 set -uo pipefail
 
 binary=$(realpath "$1")
@@ -128,6 +130,36 @@ for screen in editor allocation amend chooser correction address bank_name check
     expect_signal_end "$screen" "$signal"
   done
 done
+
+# An entry confirmed with Enter in the amend mode lives in memory until the
+# mode is left; a program ended there saves it as leaving would: property 2's
+# name (byte 537) is OAK on disk after each signal, and after the terminal's
+# window is closed under it.
+amend_entry_on_disk() {
+  local name
+  name=$(dd if="$work/C/MVN${year}I" bs=1 skip=537 count=3 status=none | tr -d '\0')
+  [[ $name == OAK ]] || fail "$1: property 2 reads '$name' on disk, not OAK"
+  printf '\0\0\0' | dd of="$work/C/MVN${year}I" bs=1 seek=537 conv=notrunc status=none
+}
+to_amended_entry() {
+  keys m && keys F8 && keys Down && typed oak && keys Enter && wait_for "2    OAK"
+}
+for signal in TERM HUP INT; do
+  start_program || continue
+  to_amended_entry || continue
+  expect_signal_end "an entry amended" "$signal"
+  amend_entry_on_disk "an entry amended, then SIG$signal"
+done
+start_program && to_amended_entry && {
+  pid=$(cat "$work/pid")
+  tmx kill-server
+  for _ in $(seq 1 100); do
+    [[ -d /proc/$pid ]] || break
+    sleep 0.1
+  done
+  [[ -d /proc/$pid ]] && fail "the program still runs after its terminal closed"
+  amend_entry_on_disk "an entry amended, then the terminal closed"
+}
 
 if ((failures > 0)); then
   echo "$failures failure(s)"
