@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -29,11 +30,14 @@ namespace {
 
 constexpr uint32_t kTransactions = 9999;
 constexpr uint32_t kOpeningReceipts = 3;
-constexpr int32_t kOpeningBalance = 300'000'000;  // 3,000,000.00
+constexpr int32_t kOpeningBalance = 990'000'000;  // 9,900,000.00
 
 // Amounts stay below 1,000.00 so no bank comes near its limit. A year with
-// high balances begins with an opening receipt of 3,000,000.00 into each
-// bank, which keeps every balance above the pass's fast-path bound.
+// high balances begins with an opening receipt of 9,900,000.00 into each
+// bank, less than a block's amounts below the limit, so that the pass
+// checks every record against it; each later transaction then takes money
+// out of a bank above its opening balance and puts it into one below, so
+// that every balance stays near 9,900,000.00 and none passes the limit.
 YearBytes generate_year(bool high_balances) {
   std::mt19937 random(1991);
   auto between = [&](int low, int high) {
@@ -42,6 +46,7 @@ YearBytes generate_year(bool high_balances) {
   YearBytes year;
   year.breakdown.assign(kBreakdownRecordSize, ' ');
   uint32_t next_breakdown = 1;
+  std::array<int64_t, 3> balances{};
   for (uint32_t n = 1; n <= kTransactions; ++n) {
     JournalRecord record;
     if (high_balances && n <= kOpeningReceipts) {
@@ -51,6 +56,7 @@ YearBytes generate_year(bool high_balances) {
       record.amount = kOpeningBalance;
       record.month = 1;
       record.day = 1;
+      balances[n - 1] = kOpeningBalance;
       auto bytes = encode(record);
       year.journal.insert(year.journal.end(), bytes.begin(), bytes.end());
       continue;
@@ -58,17 +64,29 @@ YearBytes generate_year(bool high_balances) {
     const int kind = between(0, 9);
     const int bank = between(1, 3);
     std::array<uint8_t, 3> codes{kNotUsed, kNotUsed, kNotUsed};
-    if (kind == 0) {
-      codes[bank - 1] = kDisbursement;
-      codes[bank % 3] = kReceipt;
-    } else {
-      codes[bank - 1] = kind <= 5 ? kReceipt : kDisbursement;
-    }
-    record.flags = static_cast<uint8_t>((codes[0] << 2) | (codes[1] << 4) | (codes[2] << 6));
-    if (between(0, 99) == 0) record.flags |= kDeletedBit;
+    const bool deleted = between(0, 99) == 0;
     record.cleared_statements =
         static_cast<uint16_t>(between(0, 14) | (between(0, 14) << 4) | (between(0, 14) << 8));
-    record.amount = between(1, 99'999);
+    const int amount = between(1, 99'999);
+    if (kind == 0) {
+      int from = bank - 1;
+      int to = bank % 3;
+      if (high_balances && balances[from] < balances[to]) std::swap(from, to);
+      codes[from] = kDisbursement;
+      codes[to] = kReceipt;
+      if (!deleted) {
+        balances[from] -= amount;
+        balances[to] += amount;
+      }
+    } else {
+      bool receipt = kind <= 5;
+      if (high_balances) receipt = balances[bank - 1] < kOpeningBalance;
+      codes[bank - 1] = receipt ? kReceipt : kDisbursement;
+      if (!deleted) balances[bank - 1] += receipt ? amount : -amount;
+    }
+    record.flags = static_cast<uint8_t>((codes[0] << 2) | (codes[1] << 4) | (codes[2] << 6));
+    if (deleted) record.flags |= kDeletedBit;
+    record.amount = amount;
     record.month = static_cast<uint8_t>(between(1, 12));
     record.day = static_cast<uint8_t>(between(1, 28));
     record.payor_payee = static_cast<uint8_t>(between(1, 250));
@@ -218,13 +236,16 @@ void BM_ComputeBankBalances(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeBankBalances);
 
-// Every balance above the fast path's bound: each record takes the exact
-// bank-by-bank limit test.
+// Every balance within a block's amounts of the limit: each record is
+// checked against it, one at a time.
 void BM_ComputeBankBalancesHighBalances(benchmark::State& state) {
   App& app = high_balance_year().app;
   for (auto _ : state) {
     compute_bank_balances(app);
     benchmark::DoNotOptimize(app.balances.banks);
+  }
+  if (app.balances.banks.records_checked != kTransactions) {
+    state.SkipWithError("the pass did not check every record against the limit");
   }
   per_record(state);
 }

@@ -2,7 +2,9 @@
 // the fastest of the read-and-sum forms of the same files (BM_Floor... for
 // the journal alone, BM_PropertyFloor... and BM_InterestFloor... for the
 // journal and the breakdown file) measured in this same run, so that a floor slowed by its compiled
-// form cannot flatter a pass.
+// form cannot flatter a pass. Each benchmark counts with its median run
+// (run them with --benchmark_repetitions=N), which a busy machine disturbs
+// less than it favours a lucky fastest one.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -33,18 +35,27 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      // With --benchmark_report_aggregates_only only the medians arrive.
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred) continue;
-      // The fastest repetition is the least disturbed by the rest of the machine.
-      double& best = fastest_[run.run_name.function_name];
+      if (run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
       const double ns = run.GetAdjustedRealTime() * nanoseconds_per(run.time_unit);
-      best = best == 0 ? ns : std::min(best, ns);
+      // The median the library computed over the repetitions, or (with a
+      // single run) that run.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_[name] = ns;
+      } else if (run.run_type == Run::RT_Iteration) {
+        runs_[name].push_back(ns);
+      }
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
+    for (auto& [name, times] : runs_) {
+      if (medians_.contains(name)) continue;
+      std::sort(times.begin(), times.end());
+      const std::size_t half = times.size() / 2;
+      medians_[name] = times.size() % 2 == 1 ? times[half] : (times[half - 1] + times[half]) / 2;
+    }
     for (const FloorGroup& group : kFloorGroups) report_against_floor(group);
   }
 
@@ -52,15 +63,15 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
   void report_against_floor(const FloorGroup& group) const {
     std::string floor_name;
     double floor = std::numeric_limits<double>::infinity();
-    for (const auto& [name, ns] : fastest_) {
+    for (const auto& [name, ns] : medians_) {
       if (name.rfind(group.floor_prefix, 0) == 0 && ns < floor) {
         floor = ns;
         floor_name = name;
       }
     }
     if (floor_name.empty()) return;
-    std::printf("\nFloor: %s, %.0f ns per run\n", floor_name.c_str(), floor);
-    for (const auto& [name, ns] : fastest_) {
+    std::printf("\nFloor: %s, median %.0f ns per run\n", floor_name.c_str(), floor);
+    for (const auto& [name, ns] : medians_) {
       const auto& passes = group.passes;
       const bool is_pass = std::find(passes.begin(), passes.end(), name) != passes.end();
       if (name.rfind(group.floor_prefix, 0) == 0 || is_pass) {
@@ -83,7 +94,8 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
     return 1;
   }
 
-  std::map<std::string, double> fastest_;
+  std::map<std::string, std::vector<double>> runs_;
+  std::map<std::string, double> medians_;
 };
 
 }  // namespace

@@ -189,6 +189,61 @@ TEST(BankBalances, BlockPassEqualsTheRecordByRecordRule) {
   }
 }
 
+// Balances a block's amounts below the limit (9,900,000.00 in each bank) are
+// checked record by record: every record counts as checked, and a year that
+// goes over the limit now and then gives exactly the record-by-record
+// rule's balances and breaches.
+TEST(BankBalances, NearTheLimitEveryRecordIsCheckedByTheRule) {
+  std::mt19937 random(11);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  std::vector<JournalRecord> records;
+  for (uint8_t bank = 1; bank <= 3; ++bank) {
+    records.push_back(journal_record(990'000'000, bank == 1 ? kReceipt : kNotUsed,
+                                     bank == 2 ? kReceipt : kNotUsed,
+                                     bank == 3 ? kReceipt : kNotUsed));
+  }
+  std::array<int64_t, 3> balance{990'000'000, 990'000'000, 990'000'000};
+  for (int n = 0; n < 3000; ++n) {
+    const int bank = pick(0, 2);
+    // Mostly back towards 9,900,000.00; now and then a large amount past
+    // either limit, or a transfer.
+    int32_t amount = pick(1, 99'999);
+    if (n % 97 == 0) amount = pick(1'000'000, 2'000'000'000);
+    const bool receipt = n % 89 == 0 ? balance[bank] > 0 : balance[bank] < 990'000'000;
+    std::array<uint8_t, 3> codes{kNotUsed, kNotUsed, kNotUsed};
+    codes[bank] = receipt ? kReceipt : kDisbursement;
+    if (n % 7 == 0) codes[(bank + 1) % 3] = receipt ? kDisbursement : kReceipt;
+    JournalRecord record = journal_record(amount, codes[0], codes[1], codes[2]);
+    record.cleared_statements = static_cast<uint16_t>(pick(0, 0xFFFF));
+    if (n % 50 == 0) record.flags |= kDeletedBit;
+    records.push_back(record);
+    if (!record.deleted() && amount < 1'000'000) balance[bank] += receipt ? amount : -amount;
+  }
+  BankBalances expected;
+  std::vector<BalanceBreach> expected_breaches;
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    const JournalRecord& r = records[n];
+    if (r.deleted()) continue;
+    if (auto breach = add_to_bank_balances(expected, r.flags, r.cleared_statements, r.amount,
+                                           static_cast<uint32_t>(n + 1))) {
+      expected_breaches.push_back(*breach);
+    }
+  }
+  finish_cleared_sums(expected);
+  Pass pass = pass_over(records);
+  EXPECT_EQ(pass.balances.current, expected.current);
+  EXPECT_EQ(pass.balances.cleared, expected.cleared);
+  EXPECT_EQ(pass.breaches, expected_breaches);
+  EXPECT_GT(expected_breaches.size(), 20u);
+  EXPECT_EQ(pass.balances.records_checked, records.size());
+  // Far from the limit, blocks are added up without a record checked.
+  EXPECT_EQ(pass_over(std::vector<JournalRecord>(512, journal_record(5, kReceipt)))
+                .balances.records_checked,
+            0u);
+}
+
 TEST(BankBalances, BreachMessages) {
   EXPECT_EQ(breach_message({12, 1, true}, '$'),
             "After Transaction 12 Bank Account 1 exceeds $9,999,999.00");

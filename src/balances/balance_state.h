@@ -18,6 +18,9 @@ struct BankBalances {
   // Per bank, indexed by statement number: after the pass entries 1-14 hold
   // the running sums of statements 1..s; 0 (not cleared) and 15 stand apart.
   std::array<std::array<int32_t, kStatementSlots>, kBankCount> cleared{};
+  // How many records the pass took one at a time against the limit, rather
+  // than in blocks too far from it to matter (what the benchmarks check).
+  uint32_t records_checked = 0;
 
   int32_t balance(int bank) const { return current[bank - 1]; }
   int32_t cleared_balance(int bank, int statement) const { return cleared[bank - 1][statement]; }

@@ -156,32 +156,93 @@ void add_block_sums(BankBalances& balances, const BlockSums& block_sums) {
   }
 }
 
+// One record by the exact bank-by-bank rule, kept out of the checked loop.
+[[gnu::noinline]] void add_record_exactly(BankBalances& balances, const uint8_t* record, uint32_t n,
+                                          const BreachHandler& on_breach) {
+  if ((record[kJournalFlagsAt] & kDeletedBit) != 0) return;
+  auto breach = add_to_bank_balances(balances, record[kJournalFlagsAt], statements_of(record),
+                                     amount_of(record), n);
+  if (breach && on_breach) on_breach(*breach);
+}
+
+// How far the balance furthest from zero is from the limit (negative once
+// a balance is past it). Both limits are the same distance from zero.
+static_assert(kBalanceLowerLimit == -kBalanceUpperLimit);
+int64_t distance_to_limit(const BankBalances& balances) {
+  const auto& c = balances.current;
+  const uint32_t largest = std::max({magnitude(c[0]), magnitude(c[1]), magnitude(c[2])});
+  return int64_t{kBalanceUpperLimit} - int64_t{largest};
+}
+
+// Records near the limit, each checked against it. `distance` never
+// exceeds any balance's distance from the limit: a record moves a balance
+// by its amount's size at most, so a record whose amount is within it can
+// pass no limit, and the distance shrinks by that size. Such records are
+// summed as a block's are, in a local table; a record whose amount is not
+// within it has the table folded into the balances, the distance measured
+// again, and when it still is not within, goes through the exact
+// bank-by-bank rule. Returns the sum of the amounts' sizes.
+uint64_t add_records_checked(BankBalances& balances, const uint8_t* records, std::size_t count,
+                             uint32_t first, const BreachHandler& on_breach) {
+  BlockSums sums;
+  uint64_t reach = 0;
+  int64_t distance = distance_to_limit(balances);
+  const uint8_t* const end = records + count * kJournalRecordSize;
+#pragma GCC unroll 8
+  for (const uint8_t* record = records; record != end; record += kJournalRecordSize) {
+    const int32_t amount = amount_of(record);
+    const int64_t size = magnitude(amount);
+    reach += static_cast<uint64_t>(size);
+    if (size > distance) [[unlikely]] {
+      add_block_sums(balances, sums);
+      sums.sums = {};
+      distance = distance_to_limit(balances);
+      if (size > distance) {
+        const auto k = static_cast<uint32_t>((record - records) / kJournalRecordSize);
+        add_record_exactly(balances, record, first + k, on_breach);
+        distance = distance_to_limit(balances);
+        continue;
+      }
+    }
+    distance -= size;
+    const SumRows& rows = kSumRows[record[kJournalFlagsAt]];
+    const uint16_t statements = statements_of(record);
+    auto& table = sums.sums;
+    table[std::size_t{rows[0]} + statement_in(statements, 1)] += static_cast<uint32_t>(amount);
+    table[std::size_t{rows[1]} + statement_in(statements, 2)] += static_cast<uint32_t>(amount);
+    table[std::size_t{rows[2]} + statement_in(statements, 3)] += static_cast<uint32_t>(amount);
+  }
+  add_block_sums(balances, sums);
+  balances.records_checked += static_cast<uint32_t>(count);
+  return reach;
+}
+
 }  // namespace
 
 void add_journal_records(BankBalances& balances, std::span<const uint8_t> records_bytes,
                          uint32_t first, const BreachHandler& on_breach) {
-  // One record by the exact bank-by-bank rule.
-  auto step = [&](const uint8_t* record, std::size_t n) {
-    if ((record[kJournalFlagsAt] & kDeletedBit) != 0) return;
-    auto breach = add_to_bank_balances(balances, record[kJournalFlagsAt], statements_of(record),
-                                       amount_of(record), static_cast<uint32_t>(n));
-    if (breach && on_breach) on_breach(*breach);
-  };
-
   const std::size_t count = records_bytes.size() / kJournalRecordSize;
   const uint8_t* records = records_bytes.data();
   std::size_t i = 0;
+  // Balances near the limit mostly stay near it: after a block checked
+  // record by record, the next is checked too while the balances are still
+  // within that block's reach of the limit, without its block sums made.
+  bool near_limit = false;
   for (; i + kBlockRecords <= count; i += kBlockRecords) {
     const uint8_t* block = records + i * kJournalRecordSize;
-    const BlockSums sums = sum_block(block);
-    if (far_from_limit(balances, sums.reach)) {
-      add_block_sums(balances, sums);
-    } else {
-      for (std::size_t k = 0; k < kBlockRecords; ++k)
-        step(block + k * kJournalRecordSize, first + i + k);
+    if (!near_limit) {
+      const BlockSums sums = sum_block(block);
+      if (far_from_limit(balances, sums.reach)) {
+        add_block_sums(balances, sums);
+        continue;
+      }
     }
+    const uint64_t reach = add_records_checked(balances, block, kBlockRecords,
+                                               static_cast<uint32_t>(first + i), on_breach);
+    near_limit = !far_from_limit(balances, reach);
   }
-  for (; i < count; ++i) step(records + i * kJournalRecordSize, first + i);
+  add_records_checked(balances, records + i * kJournalRecordSize, count - i,
+                      static_cast<uint32_t>(first + i), on_breach);
 }
 
 BankBalances bank_balances_of(std::span<const uint8_t> journal, const BreachHandler& on_breach) {
