@@ -1,6 +1,7 @@
 #include "tool/export_lines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "journal/dates.h"
@@ -14,18 +15,32 @@ namespace {
 
 constexpr std::size_t kJournalAccountWidth = 36;
 
-// The digits of |cents| with a point before the last two and commas
-// between thousands, for the totals too wide for the 13-character column.
-std::string wide_amount_text(int64_t cents) {
-  const uint64_t size =
+// A whole number appended in place, with no string made for it.
+void append_number(std::string& out, int64_t value) {
+  char digits[24];
+  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+// The exact amount appended in place, as the screens show it without the
+// blanks and however wide: "-1,234.56", or "-1234.56" without the commas.
+void append_amount(std::string& out, int64_t cents, bool commas) {
+  char text[40];
+  char* const end = text + sizeof text;
+  char* at = end;
+  uint64_t rest =
       cents < 0 ? uint64_t{0} - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  std::string units = std::to_string(size / 100);
-  for (auto at = static_cast<std::ptrdiff_t>(units.size()) - 3; at > 0; at -= 3) {
-    units.insert(static_cast<std::size_t>(at), ",");
+  for (int placed = 0; placed < 3 || rest > 0; ++placed) {
+    if (placed == 2) {
+      *--at = '.';
+    } else if (commas && placed > 2 && (placed - 2) % 3 == 0) {
+      *--at = ',';
+    }
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
   }
-  char fraction[4];
-  std::snprintf(fraction, sizeof fraction, ".%02u", static_cast<unsigned>(size % 100));
-  return (cents < 0 ? "-" : "") + units + fraction;
+  if (cents < 0) *--at = '-';
+  out.append(at, end);
 }
 
 const char* kind_name(TransactionKind kind) {
@@ -52,7 +67,16 @@ using EntryNames = YearExport::EntryNames;
 EntryNames entry_names(int number, const std::string& name) {
   const std::string exact = utf8_text(name);
   const std::string journal = journal_name(name);
-  return {journal, numbered(number, journal), csv_field(exact), json_string(exact)};
+  EntryNames names;
+  names.journal = journal;
+  names.tag = numbered(number, journal);
+  names.csv = csv_field(exact);
+  names.json = json_string(exact);
+  names.csv_columns = (number != 0 ? std::to_string(number) : "") + "," + names.csv + ",";
+  names.json_members =
+      "\"property_number\": " + std::to_string(number) + ", \"property\": " + names.json + ", ";
+  names.journal_tag_line = "    ; property: " + names.tag + "\n";
+  return names;
 }
 
 // One transaction, everything the formats need.
@@ -113,15 +137,14 @@ std::string iso_date(int year, bool leap_year, uint8_t month, uint8_t day) {
 }
 
 std::string amount_text(int64_t cents) {
-  std::string text = format_total(cents);
-  if (text.find('*') != std::string::npos) return wide_amount_text(cents);
-  text.erase(0, text.find_first_not_of(' '));
+  std::string text;
+  append_amount(text, cents, true);
   return text;
 }
 
 std::string plain_amount_text(int64_t cents) {
-  std::string text = amount_text(cents);
-  std::erase(text, ',');
+  std::string text;
+  append_amount(text, cents, false);
   return text;
 }
 
@@ -192,6 +215,9 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
       names_[kind][n] = entry_names(n, list_entry_name(data.lists, kind, n));
     }
   }
+  // Entry 0 stands for none (a transfer's payor/payee and account, a share
+  // without a property): an empty name in each form, a JSON string too.
+  for (auto& list : names_) list[0] = entry_names(0, "");
   // An account without a name still needs one in the journal's account names.
   for (int n = 0; n <= kListItemCount; ++n) {
     std::string& journal = names_[kAccountList][n].journal;
@@ -226,7 +252,7 @@ void journal_posting(std::string& out, bool cleared, std::string_view prefix,
   out += account;
   out.resize(std::max(out.size() + 2, start + kJournalAccountWidth), ' ');
   out += currency;
-  out += amount_text(cents);
+  append_amount(out, cents, true);
   out += '\n';
 }
 
@@ -239,7 +265,7 @@ void add_journal_transaction(std::string& out, const Exported& t, ExportFormat f
     std::replace(out.begin() + static_cast<std::ptrdiff_t>(date_at), out.end(), '-', '/');
   }
   out += " (";
-  out += std::to_string(t.number);
+  append_number(out, t.number);
   out += ") ";
   const bool transfer = t.sides.kind == TransactionKind::transfer;
   const bool receipt = t.sides.kind != TransactionKind::disbursement;
@@ -266,16 +292,23 @@ void add_journal_transaction(std::string& out, const Exported& t, ExportFormat f
     out += '\n';
     return;
   }
-  const std::string_view prefix = receipt ? "income:" : "expenses:";
+  // Every share's posting begins alike: made once, its amount appended.
+  std::string posting;
+  journal_posting(posting, false, receipt ? "income:" : "expenses:", t.account->journal, 0,
+                  currency);
+  posting.resize(posting.size() - 5);  // without "0.00\n"
   const int sign = receipt ? -1 : 1;
+  auto share_posting = [&](int64_t cents) {
+    out += posting;
+    append_amount(out, cents, true);
+    out += '\n';
+  };
   for (std::size_t i = 0; i < t.shares.size(); ++i) {
     const Share& share = t.shares[i];
-    journal_posting(out, false, prefix, t.account->journal, sign * int64_t{share.amount}, currency);
-    if (share.property != 0) journal_tag(out, "property", t.property_names[i]->tag);
+    share_posting(sign * int64_t{share.amount});
+    if (share.property != 0) out += t.property_names[i]->journal_tag_line;
   }
-  if (t.unallocated != 0) {
-    journal_posting(out, false, prefix, t.account->journal, sign * t.unallocated, currency);
-  }
+  if (t.unallocated != 0) share_posting(sign * t.unallocated);
   out += '\n';
 }
 
@@ -286,15 +319,13 @@ struct Row {
   int64_t share = 0;
 };
 
-std::vector<Row> rows_of(const Exported& t, const EntryNames& none) {
-  if (t.sides.kind == TransactionKind::transfer) return {Row{0, &none, t.record.amount}};
-  std::vector<Row> rows;
-  rows.reserve(t.shares.size() + 1);
+template <typename Add>
+void for_each_row(const Exported& t, const EntryNames& none, Add add) {
+  if (t.sides.kind == TransactionKind::transfer) return add(Row{0, &none, t.record.amount});
   for (std::size_t i = 0; i < t.shares.size(); ++i) {
-    rows.push_back({t.shares[i].property, t.property_names[i], t.shares[i].amount});
+    add(Row{t.shares[i].property, t.property_names[i], t.shares[i].amount});
   }
-  if (t.unallocated != 0) rows.push_back({0, &none, t.unallocated});
-  return rows;
+  if (t.unallocated != 0) add(Row{0, &none, t.unallocated});
 }
 
 // What a row shows of the record: no payor/payee or account for a
@@ -311,7 +342,12 @@ Listed listed(const Exported& t, const EntryNames& none) {
 }
 
 void csv_number(std::string& out, int number) {
-  if (number != 0) out += std::to_string(number);
+  if (number != 0) append_number(out, number);
+  out += ',';
+}
+
+void csv_amount(std::string& out, int64_t cents) {
+  append_amount(out, cents, false);
   out += ',';
 }
 
@@ -323,62 +359,71 @@ void csv_text(std::string& out, std::string_view text) {
 void add_csv_rows(std::string& out, const Exported& t, const EntryNames& none) {
   const Listed r = listed(t, none);
   const int sign = t.sides.kind == TransactionKind::disbursement ? -1 : 1;
-  const std::string amount = plain_amount_text(t.record.amount);
-  const std::string comment = csv_field(utf8_text(t.comment));
-  for (const Row& row : rows_of(t, none)) {
-    csv_number(out, static_cast<int>(t.number));
-    csv_text(out, t.date);
-    csv_text(out, kind_name(t.sides.kind));
-    csv_number(out, t.sides.bank);
-    csv_number(out, t.sides.from_bank);
-    csv_number(out, t.record.check_number);
-    csv_number(out, r.payor_payee);
-    csv_text(out, r.payor_payee_names->csv);
-    csv_number(out, row.property);
-    csv_text(out, row.property_names->csv);
-    csv_number(out, r.account);
-    csv_text(out, r.account_names->csv);
-    csv_text(out, amount);
-    csv_text(out, plain_amount_text(row.share));
-    csv_text(out, plain_amount_text(sign * row.share));
-    out += comment;
-    out += "\r\n";
-  }
+  // What every row of the transaction holds before its property, between
+  // it and its share, and after the shares.
+  std::string head;
+  csv_number(head, static_cast<int>(t.number));
+  csv_text(head, t.date);
+  csv_text(head, kind_name(t.sides.kind));
+  csv_number(head, t.sides.bank);
+  csv_number(head, t.sides.from_bank);
+  csv_number(head, t.record.check_number);
+  csv_number(head, r.payor_payee);
+  csv_text(head, r.payor_payee_names->csv);
+  std::string middle;
+  csv_number(middle, r.account);
+  csv_text(middle, r.account_names->csv);
+  csv_amount(middle, t.record.amount);
+  const std::string tail = csv_field(utf8_text(t.comment)) + "\r\n";
+  std::string shares;
+  for_each_row(t, none, [&](const Row& row) {
+    shares.clear();
+    csv_amount(shares, row.share);
+    csv_amount(shares, sign * row.share);
+    out.append(head)
+        .append(row.property_names->csv_columns)
+        .append(middle)
+        .append(shares)
+        .append(tail);
+  });
 }
 
 void add_json_rows(std::string& out, const Exported& t, const EntryNames& none, bool& first_row) {
   const Listed r = listed(t, none);
   const int sign = t.sides.kind == TransactionKind::disbursement ? -1 : 1;
-  auto field = [&out](std::string_view key, std::string_view value) {
-    out += '"';
-    out += key;
-    out += "\": ";
-    out += value;
-    out += ", ";
+  auto number = [](std::string& text, std::string_view key, int64_t value) {
+    text += key;
+    append_number(text, value);
+    text += ", ";
   };
-  const std::string comment = json_string(utf8_text(t.comment));
-  for (const Row& row : rows_of(t, none)) {
-    out += first_row ? "\n{" : ",\n{";
+  // What every row of the transaction holds before its property, between
+  // it and its share, and after its signed share.
+  std::string head = "{";
+  number(head, "\"number\": ", t.number);
+  head += "\"date\": " + json_string(t.date) +
+          ", \"kind\": " + json_string(kind_name(t.sides.kind)) + ", ";
+  number(head, "\"bank\": ", t.sides.bank);
+  number(head, "\"from_bank\": ", t.sides.from_bank);
+  number(head, "\"check\": ", t.record.check_number);
+  number(head, "\"payor_payee_number\": ", r.payor_payee);
+  head += "\"payor_payee\": " + r.payor_payee_names->json + ", ";
+  std::string middle;
+  number(middle, "\"account_number\": ", r.account);
+  middle += "\"account\": " + r.account_names->json + ", \"amount\": ";
+  append_amount(middle, t.record.amount, false);
+  middle += ", \"share\": ";
+  const std::string tail = ", \"comment\": " + json_string(utf8_text(t.comment)) + "}";
+  for_each_row(t, none, [&](const Row& row) {
+    out += first_row ? "\n" : ",\n";
     first_row = false;
-    field("number", std::to_string(t.number));
-    field("date", json_string(t.date));
-    field("kind", json_string(kind_name(t.sides.kind)));
-    field("bank", std::to_string(t.sides.bank));
-    field("from_bank", std::to_string(t.sides.from_bank));
-    field("check", std::to_string(t.record.check_number));
-    field("payor_payee_number", std::to_string(r.payor_payee));
-    field("payor_payee", r.payor_payee_names->json);
-    field("property_number", std::to_string(row.property));
-    field("property", row.property_names->json);
-    field("account_number", std::to_string(r.account));
-    field("account", r.account_names->json);
-    field("amount", plain_amount_text(t.record.amount));
-    field("share", plain_amount_text(row.share));
-    field("signed_share", plain_amount_text(sign * row.share));
-    field("comment", comment);
-    out.resize(out.size() - 2);
-    out += '}';
-  }
+    out += head;
+    out += row.property_names->json_members;
+    out += middle;
+    append_amount(out, row.share, false);
+    out += ", \"signed_share\": ";
+    append_amount(out, sign * row.share, false);
+    out += tail;
+  });
 }
 
 }  // namespace

@@ -64,6 +64,12 @@ class YearExport {
     std::string tag;      // "4 SMITH & SONS": number and journal name, for tags
     std::string csv;      // the exact name as a CSV field
     std::string json;     // the exact name as a JSON string
+    // A property's part of a row or posting, whole: "4,SMITH & SONS," in
+    // CSV, "\"property_number\": 4, \"property\": \"SMITH & SONS\", " in
+    // JSON, "    ; property: 4 SMITH & SONS\n" in a journal.
+    std::string csv_columns;
+    std::string json_members;
+    std::string journal_tag_line;
   };
 
  private:

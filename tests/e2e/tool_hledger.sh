@@ -3,8 +3,11 @@
 # of 9,999 transactions with 65,285 shares is exported, hledger (and ledger)
 # read the export back, and their balances must equal `morvane-tool
 # balances` figure for figure: every bank, and every property and all
-# properties together when the tool reports them. The CSV export is then
-# opened in LibreOffice Calc, whose cells must hold the same numbers.
+# properties together when the tool reports them. Every export format is
+# read by a real reader of it: the journals by hledger and ledger, the CSV
+# by Python's csv module (sixteen fields on every row), the JSON by its json
+# module, whose rows must equal the CSV's field for field. The CSV export is
+# then opened in LibreOffice Calc, whose cells must hold the same numbers.
 # Exit 77 (skipped) when hledger or python3 is missing; the Calc part is
 # skipped with a line when soffice is missing.
 set -uo pipefail
@@ -27,6 +30,47 @@ cd "$work" || exit 1
 "$tool" export --format hledger >export.journal 2>export.err || fail "export: $(cat export.err)"
 "$tool" export --format ledger >export.ledger 2>>export.err || fail "export ledger: $(cat export.err)"
 "$tool" export --format csv >export.csv 2>>export.err || fail "export csv: $(cat export.err)"
+"$tool" export --format json >export.json 2>>export.err || fail "export json: $(cat export.err)"
+
+python3 - "$work" <<'PY' || fail "the CSV or JSON export does not read back"
+import csv, json, sys
+from decimal import Decimal
+
+work = sys.argv[1]
+rows = list(csv.reader(open(f"{work}/export.csv", newline="", encoding="utf-8")))
+header, rows = rows[0], rows[1:]
+widths = {len(row) for row in rows}
+if widths != {len(header)}:
+    sys.exit(f"CSV rows of {sorted(widths)} fields, the header has {len(header)}")
+try:
+    objects = json.load(open(f"{work}/export.json", encoding="utf-8"), parse_float=Decimal)
+except ValueError as error:
+    sys.exit(f"JSON: {error}")
+if len(objects) != len(rows):
+    sys.exit(f"{len(objects)} JSON rows, {len(rows)} CSV rows")
+bad = 0
+for line, (row, item) in enumerate(zip(rows, objects), start=2):
+    if list(item) != header:
+        sys.exit(f"JSON keys {list(item)} are not the CSV columns {header}")
+    for name, field in zip(header, row):
+        value = item[name]
+        if isinstance(value, str):
+            same = value == field
+        else:
+            same = value == (Decimal(field) if field else 0)
+        if not same:
+            bad += 1
+            if bad <= 5:
+                print(f"row {line} {name}: CSV {field!r}, JSON {value!r}")
+kinds = {row[2] for row in rows}
+specials = sum(row[6] == "251" for row in rows)
+quoted = sum('"' in row[15] and "\\" in row[15] for row in rows)
+print(f"CSV and JSON read back: {len(rows)} rows, kinds {sorted(kinds)}, "
+      f"{specials} special payor/payee rows, {quoted} comments with quotes and backslashes")
+if not {"receipt", "disbursement", "transfer"} <= kinds or specials == 0 or quoted == 0:
+    sys.exit("the year lacks the cases the readers must meet")
+sys.exit(1 if bad else 0)
+PY
 
 hledger -f - bal assets:bank -O csv <export.journal >hledger_banks.csv 2>hledger.err ||
   fail "hledger could not read the export: $(head -20 hledger.err)"

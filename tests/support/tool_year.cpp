@@ -109,7 +109,10 @@ class Writer {
       set_item_byte_40(accounts_, n, receipt ? 'R' : 'D');
     }
     for (int n = 1; n <= kNamedPayors; ++n) {
-      set_item_name(payors_, n, "PAYOR " + std::to_string(n) + (n % 5 == 0 ? " & SONS, INC." : ""));
+      std::string name = "PAYOR " + std::to_string(n) + (n % 5 == 0 ? " & SONS, INC." : "");
+      // Quotes and backslashes, which CSV and JSON must carry over exactly.
+      if (n % 7 == 0) name += " \"A\\B\"";
+      set_item_name(payors_, n, name);
     }
     // The display order reversed, as a reordered list keeps it.
     for (int n = 1; n <= kListItemCount; ++n) {
@@ -156,14 +159,14 @@ class Writer {
     if (dice_.one_in(5))
       record.comment_link =
           add_text(comment_, kCommentRecordSize,
-                   "NOTE, " + std::to_string(record.month) + ": PAID \"IN FULL\"");
+                   "NOTE, " + std::to_string(record.month) + ": PAID \"IN FULL\" C:\\RENT");
     if (transfer) {
       record.amount = static_cast<int32_t>(dice_.between(1, 500'000));
       return record;
     }
     if (dice_.one_in(10)) {
       record.payor_payee = kSpecialPayorPayee;
-      record.special_link = add_text(special_, kSpecialRecordSize, "ONE-OFF; VISITOR");
+      record.special_link = add_text(special_, kSpecialRecordSize, "ONE-OFF; \"VISITOR\"");
     } else {
       record.payor_payee = static_cast<uint8_t>(dice_.between(1, kNamedPayors));
     }
