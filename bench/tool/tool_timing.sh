@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Whole-process timings of morvane-tool on a generated year of 9,999
-# transactions and 65,285 shares, each the fastest of RUNS runs:
+# transactions and 65,285 shares, each the median of RUNS runs (a busy
+# machine disturbs a median less than it favours a lucky fastest run):
 #   balances   against read_and_sum, a process that only reads the same
 #              files and sums their amount fields (the aim: within 2x);
 #   export     against cat writing the same output to the same place (the
-#              aim: the speed of writing its output);
+#              aim: within 1.5x);
 #   ledger -f export.journal bal assets:bank on the same year, for scale.
 # Usage: bench/tool/tool_timing.sh [BUILD_DIR] (default: build; optimised).
 set -euo pipefail
@@ -18,33 +19,33 @@ tool="$build/morvane-tool"
 "$tool" export --format hledger >export.journal
 "$tool" export --format csv >export.csv
 
-# The fastest of $runs runs of the command, in microseconds.
-fastest() {
-  local best=
+# The median of $runs runs of the command, in microseconds.
+median() {
+  local times=()
   for _ in $(seq 1 "$runs"); do
     local start end
     start=$(date +%s%N)
     "$@" >/dev/null
     end=$(date +%s%N)
-    local took=$(((end - start) / 1000))
-    if [[ -z $best || $took -lt $best ]]; then best=$took; fi
+    times+=($(((end - start) / 1000)))
   done
-  echo "$best"
+  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 }
+    END { print (NR % 2 ? t[(NR + 1) / 2] : int((t[NR / 2] + t[NR / 2 + 1]) / 2)) }'
 }
 to_file() { local out=$1; shift; "$@" >"$out"; }
 
-floor=$(fastest "$build/read_and_sum" "$work" 1991 C)
-balances=$(fastest "$tool" balances)
-balances_json=$(fastest "$tool" balances --json)
-export_hledger=$(fastest to_file "$work/out.journal" "$tool" export --format hledger)
-write_hledger=$(fastest to_file "$work/out.journal" cat export.journal)
-export_csv=$(fastest to_file "$work/out.csv" "$tool" export --format csv)
-write_csv=$(fastest to_file "$work/out.csv" cat export.csv)
-check=$(fastest "$tool" check)
+floor=$(median "$build/read_and_sum" "$work" 1991 C)
+balances=$(median "$tool" balances)
+balances_json=$(median "$tool" balances --json)
+export_hledger=$(median to_file "$work/out.journal" "$tool" export --format hledger)
+write_hledger=$(median to_file "$work/out.journal" cat export.journal)
+export_csv=$(median to_file "$work/out.csv" "$tool" export --format csv)
+write_csv=$(median to_file "$work/out.csv" cat export.csv)
+check=$(median "$tool" check)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "year: 9,999 transactions, 65,285 shares; export.journal $(stat -c %s export.journal) bytes," \
-  "export.csv $(stat -c %s export.csv) bytes; fastest of $runs runs"
+  "export.csv $(stat -c %s export.csv) bytes; median of $runs runs"
 printf '%-34s %8s us\n' "read_and_sum (floor)" "$floor"
 printf '%-34s %8s us  %sx the floor\n' "morvane-tool balances" "$balances" "$(ratio "$balances" "$floor")"
 printf '%-34s %8s us  %sx the floor\n' "morvane-tool balances --json" "$balances_json" \
@@ -57,8 +58,8 @@ printf '%-34s %8s us  %sx cat of its output (%s us)\n' "morvane-tool export --fo
 if command -v ledger >/dev/null; then
   ledger_runs=${LEDGER_RUNS:-5}
   runs=$ledger_runs
-  ledger_bal=$(fastest ledger -f export.journal bal assets:bank)
-  printf '%-34s %8s us  (fastest of %s runs)\n' "ledger -f export.journal bal assets:bank" \
+  ledger_bal=$(median ledger -f export.journal bal assets:bank)
+  printf '%-34s %8s us  (median of %s runs)\n' "ledger -f export.journal bal assets:bank" \
     "$ledger_bal" "$ledger_runs"
   printf '%-34s %8sx\n' "ledger bal / morvane-tool balances" "$(ratio "$ledger_bal" "$balances")"
   printf '%-34s %8sx\n' "ledger bal / (export + balances)" \

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <span>
 
 #include "journal/dates.h"
 #include "journal/money.h"
@@ -64,7 +65,7 @@ std::string numbered(int number, const std::string& name) {
 
 using EntryNames = YearExport::EntryNames;
 
-EntryNames entry_names(int number, const std::string& name) {
+EntryNames entry_names(int number, const std::string& name, bool property = false) {
   const std::string exact = utf8_text(name);
   const std::string journal = journal_name(name);
   EntryNames names;
@@ -72,6 +73,7 @@ EntryNames entry_names(int number, const std::string& name) {
   names.tag = numbered(number, journal);
   names.csv = csv_field(exact);
   names.json = json_string(exact);
+  if (!property) return names;
   names.csv_columns = (number != 0 ? std::to_string(number) : "") + "," + names.csv + ",";
   names.json_members =
       "\"property_number\": " + std::to_string(number) + ", \"property\": " + names.json + ", ";
@@ -89,8 +91,8 @@ struct Exported {
   const EntryNames* account = nullptr;
   EntryNames special;  // the names of a special payor/payee
   std::string comment;
-  std::vector<Share> shares;
-  std::vector<const EntryNames*> property_names;  // of each share
+  std::span<const Share> shares;
+  std::span<const EntryNames* const> property_names;  // of each share
   int64_t unallocated = 0;
 };
 
@@ -212,12 +214,14 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
       breakdown_(std::vector<uint8_t>(data.of(DataFile::breakdown))) {
   for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
     for (int n = 1; n <= kListItemCount; ++n) {
-      names_[kind][n] = entry_names(n, list_entry_name(data.lists, kind, n));
+      names_[kind][n] = entry_names(n, list_entry_name(data.lists, kind, n), kind == kPropertyList);
     }
   }
   // Entry 0 stands for none (a transfer's payor/payee and account, a share
   // without a property): an empty name in each form, a JSON string too.
-  for (auto& list : names_) list[0] = entry_names(0, "");
+  for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
+    names_[kind][0] = entry_names(0, "", kind == kPropertyList);
+  }
   // An account without a name still needs one in the journal's account names.
   for (int n = 0; n <= kListItemCount; ++n) {
     std::string& journal = names_[kAccountList][n].journal;
@@ -455,12 +459,14 @@ bool YearExport::add(std::string& out, uint32_t n, std::string* reason) {
                           : &none;
     }
     t.account = &names_[kAccountList][record->account <= kListItemCount ? record->account : 0];
-    t.shares = shares_of(*record, breakdown_);
-    t.property_names.reserve(t.shares.size());
-    for (const Share& share : t.shares) {
-      t.property_names.push_back(&names_[kPropertyList][share.property]);
+    shares_into(*record, breakdown_, shares_);
+    property_names_.clear();
+    for (const Share& share : shares_) {
+      property_names_.push_back(&names_[kPropertyList][share.property]);
     }
-    t.unallocated = unallocated_amount(*record, t.shares);
+    t.shares = shares_;
+    t.property_names = property_names_;
+    t.unallocated = unallocated_amount(*record, shares_);
   }
   t.comment = comment_of(data_, *record);
   switch (format_) {

@@ -14,6 +14,7 @@
 #include "journal/breakdown_chain.h"
 #include "platform/settings.h"
 #include "tool/year_data.h"
+#include "tool/year_transactions.h"
 
 namespace morvane {
 
@@ -81,6 +82,9 @@ class YearExport {
   // Indexed by ListKind and entry number (0 = none).
   std::array<std::array<EntryNames, kListItemCount + 1>, 3> names_;
   bool first_row_ = true;
+  // Kept from one transaction to the next for their memory.
+  std::vector<Share> shares_;
+  std::vector<const EntryNames*> property_names_;
 };
 
 // The whole export in one text, and the records left out.

@@ -106,10 +106,12 @@ Options parse(const std::vector<std::string>& args) {
 
 int run_export(const YearData& data, const Options& options, const Settings& settings,
                std::ostream& out, std::ostream& err) {
-  constexpr std::size_t kFlushAt = 1 << 20;
+  // Handed on in pieces small enough to stay in the cache and to need few
+  // fresh pages; a transaction of many shares may pass the mark a little.
+  constexpr std::size_t kFlushAt = 1 << 16;
   YearExport exporter(data, options.format, settings);
   std::string text;
-  text.reserve(kFlushAt + 4096);
+  text.reserve(2 * kFlushAt);
   exporter.begin(text);
   int status = kToolDone;
   for (uint32_t n = 1; n <= journal_records(data); ++n) {

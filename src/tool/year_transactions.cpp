@@ -63,10 +63,19 @@ BankSides bank_sides(const JournalRecord& record) {
 }
 
 std::vector<Share> shares_of(const JournalRecord& record, const BreakdownImage& breakdown) {
-  if (bank_sides(record).kind == TransactionKind::transfer) return {};
+  std::vector<Share> shares;
+  shares_into(record, breakdown, shares);
+  return shares;
+}
+
+void shares_into(const JournalRecord& record, const BreakdownImage& breakdown,
+                 std::vector<Share>& shares) {
+  shares.clear();
+  if (bank_sides(record).kind == TransactionKind::transfer) return;
   if (!record.allocated()) {
     const int property = record.property <= kListItemCount ? record.property : 0;
-    return {Share{property, record.amount}};
+    shares.push_back({property, record.amount});
+    return;
   }
   std::array<std::optional<int32_t>, kListItemCount + 1> amounts{};
   walk_allocation_chain(
@@ -76,11 +85,9 @@ std::vector<Share> shares_of(const JournalRecord& record, const BreakdownImage& 
           amounts[share.property] = share.amount;
         }
       });
-  std::vector<Share> shares;
   for (int property = 1; property <= kListItemCount; ++property) {
     if (amounts[property]) shares.push_back({property, *amounts[property]});
   }
-  return shares;
 }
 
 int64_t unallocated_amount(const JournalRecord& record, const std::vector<Share>& shares) {

@@ -39,6 +39,9 @@ struct Share {
 // counts for none and, of two records for one property, the later counts.
 // A transfer has no shares.
 std::vector<Share> shares_of(const JournalRecord& record, const BreakdownImage& breakdown);
+// The same into `shares`, whose memory a caller keeps from one record to the next.
+void shares_into(const JournalRecord& record, const BreakdownImage& breakdown,
+                 std::vector<Share>& shares);
 
 // The amount not covered by the shares (non-zero only in damaged files).
 int64_t unallocated_amount(const JournalRecord& record, const std::vector<Share>& shares);
