@@ -26,6 +26,8 @@ const std::vector<FloorGroup> kFloorGroups = {
     {"BM_Floor", {"BM_ComputeBankBalances", "BM_ComputeBankBalancesHighBalances"}},
     {"BM_PropertyFloor", {"BM_ComputePropertyBalances"}},
     {"BM_InterestFloor", {"BM_InterestReadAndSort"}},
+    {"BM_PrintFloor", {"BM_PrintTransactionsToPrinterFile"}},
+    {"BM_PrintFileFloor", {"BM_PrintTransactionsToPrintFile"}},
 };
 
 class FloorRatioReporter : public benchmark::ConsoleReporter {

@@ -630,6 +630,69 @@ TEST(DamagedFiles, TornCommentReadsAsFarAsItGoes) {
   EXPECT_EQ(f.current().comment, "TORN" + std::string(66, ' '));
 }
 
+// A pass over the journal (the printed list) reads each file a run of
+// records at a time, and finds what the reads of one transaction find, on
+// damaged files too.
+TEST(DamagedFiles, APassReadsWhatEachTransactionsOwnReadsFind) {
+  DamagedYear f;
+  TransactionReader reader(f.files());
+  for (uint32_t n = 1; n <= 8; ++n) {
+    f.current() = CurrentTransaction{};
+    const bool found = read_transaction(f.h.app, n);
+    if (found) load_allocation(f.h.app);
+    CurrentTransaction pass;
+    EXPECT_EQ(reader.read(n, pass), found) << n;
+    if (!found) continue;
+    reader.load_allocation(pass);
+    EXPECT_EQ(pass.record, f.current().record) << n;
+    EXPECT_EQ(pass.special_name, f.current().special_name) << n;
+    EXPECT_EQ(pass.comment, f.current().comment) << n;
+    EXPECT_EQ(pass.allocation.entries, f.current().allocation.entries) << n;
+    EXPECT_EQ(pass.allocation.highest, f.current().allocation.highest) << n;
+  }
+}
+
+// A chain is read a run of consecutive records at a time, not a record at a
+// time: a read failing after as many reads as the chain has runs never comes.
+TEST(JournalAllocation, EachRunOfAChainTakesOneRead) {
+  YearFiles f;
+  std::vector<uint8_t> breakdown = testing::spaces(kBreakdownRecordSize);
+  auto add = [&](uint16_t next, uint8_t property, int32_t amount) {
+    const BreakdownBytes bytes = encode(BreakdownRecord{next, property, 0, amount});
+    breakdown.insert(breakdown.end(), bytes.begin(), bytes.end());
+  };
+  add(2, 1, 10);  // transaction 1: records 1-3, one run
+  add(3, 2, 20);
+  add(0, 3, 30);
+  add(5, 4, 40);  // transaction 2: records 4-5, and 600-601 a correction appended far after
+  add(600, 5, 50);
+  while (breakdown.size() < 600 * kBreakdownRecordSize) add(0, 0, 0);
+  add(601, 8, 80);
+  add(0, 9, 90);
+  f.put(testing::kBreakdownName, breakdown);
+  JournalRecord one = journal_record(60, kReceipt);
+  one.property = kAllocationBase + 1;
+  JournalRecord two = journal_record(260, kReceipt);
+  two.property = kAllocationBase + 4;
+  f.put(testing::kJournalName, journal_bytes({one, two}));
+  f.open_files();
+  const struct {
+    uint32_t n;
+    int runs;
+    int64_t total;
+  } cases[] = {{1, 1, 60}, {2, 2, 260}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(read_transaction(f.h.app, c.n));
+    f.h.drives.fail_read(testing::kBreakdownName, c.runs + 1);
+    load_allocation(f.h.app);
+    EXPECT_EQ(f.h.drives.faults_waiting(), 1) << c.n << ": one read a run";
+    EXPECT_EQ(f.current().allocation.total(), c.total) << c.n;
+    f.h.drives.clear_write_faults();
+  }
+  EXPECT_EQ(f.current().allocation[9], (AllocationEntry{90, 601, 0}));
+  EXPECT_EQ(f.current().allocation.highest, 601u);
+}
+
 // A damaged or sparse file of any size is read only as far as its record
 // numbers reach.
 constexpr std::uintmax_t kHugeFile = std::uintmax_t{1} << 40;

@@ -502,6 +502,40 @@ TEST(Printer, FilePrinterAppendsBytesExactly) {
   EXPECT_EQ(read_bytes(dir.path() / "out"), (std::vector<uint8_t>{'x', 'y', 'z'}));
 }
 
+// PRN.TXT and PRN.ERR are the program's own names in the working directory:
+// a symbolic link planted there is never followed (not even to make the file
+// it names), and nothing but a regular file is used. A printer the user names
+// is used as named, a link among them.
+TEST(Printer, ItsOwnFilesAreNeverReachedThroughALink) {
+  ignore_broken_pipes();
+  TempDir dir;
+  const auto target = dir.path() / "target";
+  const auto printed = dir.path() / "PRN.TXT";
+  write_bytes(target, {'k', 'e', 'p', 't'});
+  std::filesystem::create_symlink(target, printed);
+  EXPECT_FALSE(open_system_printer(dir.path().string(), nullptr)->write(std::string("x")));
+  std::filesystem::remove(printed);
+  std::filesystem::create_symlink(dir.path() / "made", printed);
+  EXPECT_FALSE(open_system_printer(dir.path().string(), nullptr)->write(std::string("x")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "made"));
+  std::filesystem::remove(printed);
+  ASSERT_EQ(::mkfifo(printed.c_str(), 0600), 0);
+  EXPECT_FALSE(open_system_printer(dir.path().string(), nullptr)->write(std::string("x")))
+      << "refused at once, never waited on";
+
+  std::filesystem::create_symlink(target, dir.path() / "PRN.ERR");
+  const auto out = dir.path() / "out";
+  EXPECT_FALSE(
+      open_system_printer(dir.path().string(), ("|cat > " + out.string()).c_str())->write("x", 1));
+  EXPECT_FALSE(std::filesystem::exists(out)) << "the command never ran";
+  EXPECT_EQ(read_bytes(target), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+
+  const auto named = dir.path() / "lp";
+  std::filesystem::create_symlink(target, named);
+  EXPECT_TRUE(open_system_printer(dir.path().string(), named.c_str())->write(std::string("!")));
+  EXPECT_EQ(read_bytes(target), (std::vector<uint8_t>{'k', 'e', 'p', 't', '!'}));
+}
+
 std::string text_of(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
@@ -529,14 +563,18 @@ TEST(Printer, EveryRunIsAJobOfItsOwn) {
   EXPECT_EQ(spooled("run 1 .\nrun 2 .\n"), "run 1 .\nrun 2 .\n");
 }
 
-// Remembers, for every write, the message row as the terminal showed it at that moment.
+// A printer that is not ready at every write: each write waits once, and
+// remembers the message row as the terminal showed it while it waited.
 class SpyPrinter : public Printer {
  public:
   explicit SpyPrinter(const ScriptedConsole& console) : console_(console) {}
   using Printer::write;
-  bool write(const void*, std::size_t) override {
+  bool write(const void*, std::size_t) override { return true; }
+  bool write_waiting(const void* data, std::size_t count,
+                     const KeepWaiting& keep_waiting) override {
+    if (!keep_waiting()) return false;
     shown_at_writes.push_back(console_.presented_row_text(23));
-    return true;
+    return write(data, count);
   }
   std::vector<std::string> shown_at_writes;
 
@@ -544,7 +582,7 @@ class SpyPrinter : public Printer {
   const ScriptedConsole& console_;
 };
 
-TEST(Printer, TheScreenIsShownBeforeEveryWrite) {
+TEST(Printer, TheScreenIsShownWhileAWriteWaits) {
   TempDir dir;
   ScriptedConsole console;
   Drives drives(dir.path().string(), environment_of({}));
@@ -556,6 +594,34 @@ TEST(Printer, TheScreenIsShownBeforeEveryWrite) {
   // The first write waits while a printer is not ready: the notice is on the terminal by then.
   EXPECT_TRUE(spy.shown_at_writes[0].starts_with("Printer is Not Functioning"));
   EXPECT_TRUE(spy.shown_at_writes[1].starts_with("Now Printing List"));
+}
+
+// A printer that takes the bytes at once costs no redraw; one that is not
+// ready has the screen shown while it waits, and Esc or F10 gives the write
+// up, whatever keys came before it.
+TEST(Printer, OnlyAWriteThatWaitsShowsTheScreenAndEscOrF10GivesItUp) {
+  ScriptedConsole console;
+  Display display{};
+  console.attach(&display);
+  const std::string blank = console.presented_row_text(0);
+  display.cells[0] = 'N';
+  MemoryPrinter device;
+  PresentingPrinter printer(console, device);
+  EXPECT_TRUE(printer.write(std::string("a")));
+  EXPECT_EQ(console.presented_row_text(0), blank) << "a ready printer: nothing presented";
+
+  device.busy_writes = 1;
+  EXPECT_TRUE(printer.write(std::string("b")));
+  EXPECT_TRUE(console.presented_row_text(0).starts_with("N")) << "shown while it waited";
+  EXPECT_EQ(device.output, "ab");
+
+  for (const char* keys : {"{Esc}", "{F10}", "xy{F2}{Esc}"}) {
+    console.type(keys);
+    device.busy_writes = 1;
+    EXPECT_FALSE(printer.write(std::string("lost"))) << keys;
+    EXPECT_FALSE(console.key_waiting()) << keys;
+  }
+  EXPECT_EQ(device.output, "ab");
 }
 
 TEST(Printer, AWriteThatNobodyReadsFailsAndTheNextRunStartsAgain) {

@@ -1,11 +1,20 @@
 // Print Transactions from the main menu: the first transaction, the paper
 // and allocation choices, the printed list with its allocations and page
 // ends, the print file, and every failure shown.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include "app/commands.h"
+#include "app/startup.h"
 #include "journal/listing_block.h"
 #include "reports/transaction_print.h"
 #include "support/golden.h"
@@ -185,14 +194,15 @@ TEST(PrintTransactions, FailuresAreShownWithoutCompletion) {
        "Cannot Create File C:\\MVN26000.PTW - Press Any Key"},
       {"the header", [](Drives& d) { d.fail_write(".PTW", 1); },
        "Error Writing C:\\MVN26000.PTW - Press Any Key"},
-      {"a block", [](Drives& d) { d.fail_write(".PTW", 5); },
+      {"a later block", [](Drives& d) { d.fail_write(".PTW", 2); },
        "Error Writing C:\\MVN26000.PTW - Press Any Key"},
       {"the commit", [](Drives& d) { d.fail_commit(".PTW", 1); },
        "Error Writing C:\\MVN26000.PTW - Press Any Key"},
   };
   for (const Case& c : cases) {
     Harness h(std::string(kFromFirst) + "{Right}{Right}{Enter}{Enter}");
-    testing::write_totals_year(h.dir.path(), year_with(6));
+    // Enough blocks for the file to be written in more than one write.
+    testing::write_totals_year(h.dir.path(), year_with(150));
     c.fault(h.drives);
     h.run();
     EXPECT_TRUE(screen_shows(h, c.message)) << c.what;
@@ -204,6 +214,219 @@ TEST(PrintTransactions, FailuresAreShownWithoutCompletion) {
   printer.run();
   EXPECT_TRUE(printer.shows("Printer is Not Functioning"));
   EXPECT_FALSE(printer.shows("Printing Complete"));
+}
+
+// A symbolic link planted at a report's name is refused as a file that
+// cannot be made, and what it names (or would name) is left as it was.
+TEST(PrintTransactions, APlantedLinkAtTheFileNameLeavesItsTargetAlone) {
+  for (const bool dangling : {false, true}) {
+    Harness h(std::string(kFromFirst) + "{Right}{Right}{Enter}{Enter}");
+    testing::write_totals_year(h.dir.path(), year_with(3));
+    const auto target = h.file("precious");
+    if (!dangling) testing::write_bytes(target, {'k', 'e', 'p', 't'});
+    std::filesystem::create_symlink(target, h.file("C") / "MVN26000.PTW");
+    h.run();
+    EXPECT_TRUE(screen_shows(h, "Cannot Create File C:\\MVN26000.PTW - Press Any Key")) << dangling;
+    EXPECT_FALSE(screen_shows(h, "Printing Complete")) << dangling;
+    if (dangling) {
+      EXPECT_FALSE(std::filesystem::exists(target)) << "not made through the link";
+    } else {
+      EXPECT_EQ(testing::read_bytes(target), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+    }
+  }
+  // Every report file is opened the same way.
+  Harness h;
+  const auto target = h.file("precious");
+  testing::write_bytes(target, {'k', 'e', 'p', 't'});
+  std::filesystem::create_directories(h.file("C"));
+  for (const char* name : {"MVN26000.PTO", "MVN93000.RSN", "MVN26007.PRN"}) {
+    std::filesystem::create_symlink(target, h.file("C") / name);
+    EXPECT_FALSE(h.drives.open(std::string("C:\\") + name, OpenMode::create_truncate).is_open())
+        << name;
+  }
+  EXPECT_EQ(testing::read_bytes(target), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+  // A file of its own is still emptied.
+  testing::write_bytes(h.file("C") / "MVN26000.PTW", {'o', 'l', 'd'});
+  File own = h.drives.open("C:\\MVN26000.PTW", OpenMode::create_truncate);
+  EXPECT_TRUE(own.is_open());
+  EXPECT_EQ(own.length(), 0);
+}
+
+// The program from start-up on a printer made for the test, which may watch
+// the console.
+struct PrinterRun {
+  using Make = std::function<std::unique_ptr<Printer>(const ScriptedConsole&)>;
+  PrinterRun(std::string_view script, const Totals& t, const Make& make)
+      : console(script),
+        drives(dir.path().string(),
+               [](const std::string&) -> std::optional<std::string> { return std::nullopt; }),
+        clock({testing::kTotalsYear, 12, 20, 0}),
+        printer(make(console)),
+        app(Platform{console, drives, *printer, clock, Settings{}}) {
+    testing::write_totals_year(dir.path(), t);
+  }
+  void run() {
+    try {
+      run_program(app);
+    } catch (const ScriptExhausted&) {
+    }
+  }
+  bool shows(const std::string& text) const {
+    return console.screen_text().find(text) != std::string::npos;
+  }
+
+  testing::TempDir dir;
+  ScriptedConsole console;
+  Drives drives;
+  FixedClock clock;
+  std::unique_ptr<Printer> printer;
+  App app;
+};
+
+// Counts the writes it is handed.
+struct CountingPrinter : MemoryPrinter {
+  using Printer::write;
+  bool write(const void* data, std::size_t count) override {
+    ++writes;
+    return MemoryPrinter::write(data, count);
+  }
+  int writes = 0;
+};
+
+// The list goes out a transaction at a time and in few writes, never a write
+// a line.
+TEST(PrintTransactions, TheListGoesOutInFewWrites) {
+  Totals t = year_with(30);
+  for (int n = 0; n < 10; ++n) t.allocated(t.receipt(300, 2, 1, 0), {{3, 100}, {7, 100}, {9, 100}});
+  CountingPrinter* device = nullptr;
+  PrinterRun run(std::string(kFromFirst) + "{Enter}{Enter}", t, [&](const ScriptedConsole&) {
+    auto made = std::make_unique<CountingPrinter>();
+    device = made.get();
+    return made;
+  });
+  run.run();
+  EXPECT_TRUE(run.shows("Printing Complete"));
+  EXPECT_EQ(count_of(device->output, "Comment:"), 40);
+  EXPECT_EQ(count_of(device->output, "Allocations In Transaction"), 10);
+  EXPECT_LE(device->writes, 3) << "the wake-up bytes, the list, the form feed";
+}
+
+// A printer that is not ready at first: every write waits once, and the
+// message row is kept as the terminal showed it while it waited.
+class NotReadyPrinter : public MemoryPrinter {
+ public:
+  explicit NotReadyPrinter(const ScriptedConsole& console) : console_(console) {}
+  using Printer::write;
+  bool write_waiting(const void* data, std::size_t count,
+                     const KeepWaiting& keep_waiting) override {
+    if (!keep_waiting()) return false;
+    shown_while_waiting.push_back(console_.presented_row_text(18));
+    return write(data, count);
+  }
+  std::vector<std::string> shown_while_waiting;
+
+ private:
+  const ScriptedConsole& console_;
+};
+
+TEST(PrintTransactions, TheNoticeIsSeenWhileThePrinterIsNotReady) {
+  NotReadyPrinter* device = nullptr;
+  PrinterRun run(std::string(kFromFirst) + "{Enter}{Enter}" + kLaterKey + "x", year_with(12),
+                 [&](const ScriptedConsole& console) {
+                   auto made = std::make_unique<NotReadyPrinter>(console);
+                   device = made.get();
+                   return made;
+                 });
+  run.run();
+  EXPECT_TRUE(run.shows("MAIN MENU"));
+  ASSERT_GE(device->shown_while_waiting.size(), 2u);
+  EXPECT_NE(device->shown_while_waiting[0].find("Printer is Not Functioning"), std::string::npos)
+      << "the wake-up bytes wait under the notice";
+  EXPECT_NE(device->shown_while_waiting[1].find("Now Printing - Press Any Key to Stop Printing"),
+            std::string::npos);
+  EXPECT_EQ(count_of(device->output, "Comment:"), 12);
+}
+
+// A FIFO for a printer, and a reader that comes only if the program waits
+// in open() for one: it takes the bytes so that the run can go on, and tells.
+struct Spool {
+  Spool() : fifo((dir.path() / "lp0").string()) {
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    rescue = std::thread([this] {
+      for (int wait = 0; wait < 500 && !done; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (done) return;
+      rescued = true;
+      const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      char bytes[4096];
+      while (!done) {
+        if (::read(reader, bytes, sizeof bytes) <= 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ::close(reader);
+    });
+  }
+  ~Spool() {
+    done = true;
+    rescue.join();
+  }
+  testing::TempDir dir;
+  std::string fifo;
+  std::atomic<bool> done{false};
+  std::atomic<bool> rescued{false};
+  std::thread rescue;
+};
+
+// With no reader on the printer's FIFO the run waits under "Printer is Not
+// Functioning" without ever blocking; Esc or F10 gives it up as a printer
+// that stops taking output does.
+TEST(PrintTransactions, EscOrF10GivesUpAFifoPrinterWithoutAReader) {
+  for (const char* key : {"{Esc}", "{F10}"}) {
+    Spool spool;
+    PrinterRun run(std::string(kFromFirst) + "{Enter}{Enter}" + key, year_with(3),
+                   [&](const ScriptedConsole&) {
+                     return open_system_printer(spool.dir.path().string(), spool.fifo.c_str());
+                   });
+    run.run();
+    spool.done = true;
+    EXPECT_FALSE(spool.rescued) << key << ": never held up in open()";
+    EXPECT_TRUE(run.shows("Printer is Not Functioning")) << key;
+    EXPECT_FALSE(run.shows("Printing Complete")) << key;
+  }
+}
+
+// The open is tried again while the run waits: a reader that comes later
+// gets the whole run.
+TEST(PrintTransactions, AFifoPrinterWhoseReaderComesLaterGetsTheWholeRun) {
+  testing::TempDir dir;
+  const std::string fifo = (dir.path() / "lp0").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    char bytes[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!got.ends_with('\f') && std::chrono::steady_clock::now() < deadline) {
+      const ssize_t count = ::read(fd, bytes, sizeof bytes);
+      if (count > 0) {
+        got.append(bytes, static_cast<std::size_t>(count));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    ::close(fd);
+  });
+  PrinterRun run(std::string(kFromFirst) + "{Enter}{Enter}" + kLaterKey + "x", year_with(200),
+                 [&](const ScriptedConsole&) {
+                   return open_system_printer(dir.path().string(), fifo.c_str());
+                 });
+  run.run();
+  reader.join();
+  EXPECT_TRUE(run.shows("MAIN MENU"));
+  EXPECT_TRUE(got.starts_with("\x08\rYEAR 2026"));
+  EXPECT_EQ(count_of(got, "Comment:"), 200);
+  EXPECT_TRUE(got.ends_with("\r\n\f"));
 }
 
 TEST(TransactionPrint, PageCountAndLines) {

@@ -58,6 +58,8 @@ ListingBlock listing_block(const CurrentTransaction& transaction, uint32_t numbe
 // The printed form: every line ends with CR LF, a transfer's third line
 // with LF CR LF; no clearing texts.
 std::string printed_listing(const ListingBlock& block);
+// The same appended to `out`.
+void append_printed_listing(const ListingBlock& block, std::string& out);
 
 // "Not Clrd Bk#2" when `statement` is 0; "Clrd Bk#2 3/31" with the date of
 // that statement of bank `bank`, and "Clrd Bk#2" alone when the statement

@@ -1,6 +1,7 @@
 #include "journal/storage.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "app/app.h"
@@ -47,14 +48,63 @@ void report_write_error(App& app, const File& file) {
   refuse_transaction(app, write_error_message(file.dos_name()));
 }
 
-template <std::size_t N>
-std::string read_text_record(File& file, int64_t offset) {
-  std::array<uint8_t, N> bytes;
-  bytes.fill(' ');
-  read_some(file, offset, bytes.data(), bytes.size());
-  auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-  return std::string(bytes.begin(), end);
+// A text record as the file holds it, blanks where the file ends early, up
+// to its first NUL.
+std::string text_of(std::span<const uint8_t> held, std::size_t size) {
+  std::string text(size, ' ');
+  std::copy(held.begin(), held.end(), text.begin());
+  const auto end = text.find('\0');
+  if (end != std::string::npos) text.resize(end);
+  return text;
 }
+
+// Record n and its special name and comment into `current`.
+bool read_transaction_from(RecordRuns& journal, RecordRuns& special, RecordRuns& comment,
+                           uint32_t n, CurrentTransaction& current) {
+  if (n == 0) return false;
+  const std::span<const uint8_t> bytes = journal.at(journal_offset(n));
+  if (bytes.size() != kJournalRecordSize) return false;
+  current.record = decode_journal_record(bytes.first<kJournalRecordSize>());
+  // A record without a link has no text: nothing of the transaction read
+  // before may stay in the buffers.
+  const uint16_t special_link = current.record.special_link;
+  current.special_name.clear();
+  if (special_link != 0)
+    current.special_name = text_of(special.at(special_offset(special_link)), kSpecialRecordSize);
+  const uint16_t comment_link = current.record.comment_link;
+  current.comment.clear();
+  if (comment_link != 0)
+    current.comment = text_of(comment.at(comment_offset(comment_link)), kCommentRecordSize);
+  return true;
+}
+
+// The allocation table from the chain of the current record.
+void load_chain(RecordRuns& breakdown, CurrentTransaction& current) {
+  AllocationTable& table = current.allocation;
+  table.clear();
+  AllocationEntry* previous = nullptr;
+  uint32_t last = walk_allocation_chain(
+      current.record.first_breakdown(),
+      [&](uint32_t r) -> std::optional<BreakdownRecord> {
+        const std::span<const uint8_t> bytes = breakdown.at(breakdown_offset(r));
+        if (bytes.size() != kBreakdownRecordSize) return std::nullopt;
+        return decode_breakdown_record(bytes.first<kBreakdownRecordSize>());
+      },
+      [&](uint32_t r, const BreakdownRecord& record) {
+        previous = nullptr;
+        if (record.property < 1 || record.property > kListItemCount) return;
+        AllocationEntry& entry = table[record.property];
+        entry = {record.amount, r, record.next};
+        previous = &entry;
+      });
+  // A chain that ended at a broken link is closed there when it is next stored.
+  if (previous != nullptr && previous->record == last) previous->next = 0;
+  table.highest = last;
+}
+
+// Records read for one look: a chain is read a run of records at a time, as
+// it was written in one run (or a few, after corrections added shares).
+constexpr std::size_t kChainRunRecords = 256;
 
 // The breakdown records that store_allocation appends, in property order.
 std::vector<int> properties_needing_records(const AllocationTable& table) {
@@ -349,45 +399,49 @@ bool read_journal_record(App& app, uint32_t n) {
 }
 
 bool read_transaction(App& app, uint32_t n) {
-  if (!read_journal_record(app, n)) return false;
   DataFileSet& files = app.years.files;
-  CurrentTransaction& current = app.journal.current;
-  // A record without a link has no text: nothing of the transaction read
-  // before may stay in the buffers.
-  if (current.record.special_link != 0) {
-    current.special_name = read_text_record<kSpecialRecordSize>(
-        files.special, special_offset(current.record.special_link));
-  } else {
-    current.special_name.clear();
-  }
-  if (current.record.comment_link != 0) {
-    current.comment = read_text_record<kCommentRecordSize>(
-        files.comment, comment_offset(current.record.comment_link));
-  } else {
-    current.comment.clear();
-  }
-  return true;
+  RecordRuns journal(files.journal, kJournalRecordSize, 1);
+  RecordRuns special(files.special, kSpecialRecordSize, 1);
+  RecordRuns comment(files.comment, kCommentRecordSize, 1);
+  return read_transaction_from(journal, special, comment, n, app.journal.current);
 }
 
 void load_allocation(App& app) {
-  CurrentTransaction& current = app.journal.current;
-  AllocationTable& table = current.allocation;
-  table.clear();
-  File& breakdown = app.years.files.breakdown;
-  AllocationEntry* previous = nullptr;
-  uint32_t last = walk_allocation_chain(
-      current.record.first_breakdown(),
-      [&](uint32_t r) { return read_breakdown_record_from(breakdown, r); },
-      [&](uint32_t r, const BreakdownRecord& record) {
-        previous = nullptr;
-        if (record.property < 1 || record.property > kListItemCount) return;
-        AllocationEntry& entry = table[record.property];
-        entry = {record.amount, r, record.next};
-        previous = &entry;
-      });
-  // A chain that ended at a broken link is closed there when it is next stored.
-  if (previous != nullptr && previous->record == last) previous->next = 0;
-  table.highest = last;
+  RecordRuns breakdown(app.years.files.breakdown, kBreakdownRecordSize, kChainRunRecords);
+  load_chain(breakdown, app.journal.current);
+}
+
+RecordRuns::RecordRuns(File& file, std::size_t record_size, std::size_t run_records)
+    : file_(file), record_size_(record_size), bytes_(record_size * run_records) {}
+
+std::span<const uint8_t> RecordRuns::at(int64_t offset) {
+  if (offset < 0) return {};
+  // A run that reached the end of the file answers for everything after it.
+  const bool ran_short = got_ < bytes_.size();
+  const bool held = start_ >= 0 && offset >= start_ &&
+                    (ran_short || offset - start_ + static_cast<int64_t>(record_size_) <=
+                                      static_cast<int64_t>(got_));
+  if (!held) {
+    start_ = offset;
+    got_ = read_some(file_, offset, bytes_.data(), bytes_.size());
+  }
+  const auto from = static_cast<std::size_t>(offset - start_);
+  if (from >= got_) return {};
+  return std::span<const uint8_t>(bytes_).subspan(from, std::min(record_size_, got_ - from));
+}
+
+TransactionReader::TransactionReader(DataFileSet& files)
+    : journal_(files.journal, kJournalRecordSize, kRunRecords),
+      special_(files.special, kSpecialRecordSize, kRunRecords),
+      comment_(files.comment, kCommentRecordSize, kRunRecords),
+      breakdown_(files.breakdown, kBreakdownRecordSize, kRunRecords) {}
+
+bool TransactionReader::read(uint32_t n, CurrentTransaction& current) {
+  return read_transaction_from(journal_, special_, comment_, n, current);
+}
+
+void TransactionReader::load_allocation(CurrentTransaction& current) {
+  load_chain(breakdown_, current);
 }
 
 bool store_allocation(App& app) {

@@ -46,13 +46,50 @@ std::vector<uint8_t> read_breakdown_file(File& breakdown);
 // Whole journal records in the file, at most 9,999.
 uint32_t journal_record_count(const File& journal);
 
+// A file's records read many at a time: one read fills a run of records from
+// the one asked for, and later records that the run holds cost no read. Only
+// for a pass that writes nothing to the file while it reads.
+class RecordRuns {
+ public:
+  RecordRuns(File& file, std::size_t record_size, std::size_t run_records);
+  // What the file holds of the record at `offset`: the whole record, fewer
+  // bytes for a part record at the end of the file, none past its end or
+  // when it cannot be read.
+  std::span<const uint8_t> at(int64_t offset);
+
+ private:
+  File& file_;
+  std::size_t record_size_;
+  std::vector<uint8_t> bytes_;
+  int64_t start_ = -1;
+  std::size_t got_ = 0;
+};
+
+// Transactions read one after another in rising order by a pass that writes
+// nothing meanwhile (the printed list): as read_transaction and
+// load_allocation do, with each file read a run of records at a time.
+class TransactionReader {
+ public:
+  explicit TransactionReader(DataFileSet& files);
+  bool read(uint32_t n, CurrentTransaction& current);
+  void load_allocation(CurrentTransaction& current);
+
+ private:
+  static constexpr std::size_t kRunRecords = 256;
+  RecordRuns journal_;
+  RecordRuns special_;
+  RecordRuns comment_;
+  RecordRuns breakdown_;
+};
+
 // Reads journal record n into the current record; false (the record left as
 // it was) when there is no such record.
 bool read_journal_record(App& app, uint32_t n);
 // Reads journal record n and its special name and comment. A link past the
 // end of its file reads as blank.
 bool read_transaction(App& app, uint32_t n);
-// Rebuilds the allocation table from the chain of the current record.
+// Rebuilds the allocation table from the chain of the current record, each
+// run of consecutive records of the chain in one read.
 void load_allocation(App& app);
 
 // Writes the whole current transaction as number n. A special or comment

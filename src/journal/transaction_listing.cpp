@@ -63,4 +63,9 @@ bool list_transaction_block(App& app, uint32_t number, ListingMode mode) {
   return true;
 }
 
+void append_printed_block(App& app, uint32_t number, std::string& out) {
+  append_printed_listing(
+      listing_block(app.journal.current, number, app.lists, listing_settings(app)), out);
+}
+
 }  // namespace morvane

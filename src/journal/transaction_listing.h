@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace morvane {
 
@@ -14,5 +15,8 @@ enum class ListingMode : uint8_t { screen = 1, printer = 2, print_file = 3 };
 // six rows from the current row and leaves the current row after them. False
 // when the printer or the print file did not take the block.
 bool list_transaction_block(App& app, uint32_t number, ListingMode mode);
+// The printed form of the same block appended to `out`, for a report that
+// hands its output on a transaction at a time.
+void append_printed_block(App& app, uint32_t number, std::string& out);
 
 }  // namespace morvane

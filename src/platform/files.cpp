@@ -511,7 +511,10 @@ File Drives::open(const std::string& dos_name, OpenMode mode) {
       flags = O_RDWR;
       break;
     case OpenMode::create_truncate:
-      flags = O_RDWR | O_CREAT | O_TRUNC;
+      // Emptied only once it is known to be a regular file of its own name: a
+      // symbolic link planted there is refused, never followed to truncate
+      // what it names.
+      flags = O_RDWR | O_CREAT | O_NOFOLLOW;
       break;
   }
   bool existed = path_exists(*path);
@@ -520,6 +523,12 @@ File Drives::open(const std::string& dos_name, OpenMode mode) {
     return file;
   }
   int fd = open_regular(*path, flags, file.not_regular_);
+  if (fd >= 0 && mode == OpenMode::create_truncate && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fd = -1;
+    errno = error;
+  }
   if (fd < 0) {
     file.error_ = errno;
     return file;

@@ -155,7 +155,9 @@ class Drives {
 
   // Opens an existing file whatever the letter case of its name on disk; a
   // created file gets the name exactly as given. Only a regular file opens:
-  // a FIFO or a device in its place is refused without waiting on it.
+  // a FIFO or a device in its place is refused without waiting on it. A file
+  // to create or empty (a report) is never reached through a symbolic link
+  // of its own name: the link is refused and what it names left alone.
   File open(const std::string& dos_name, OpenMode mode);
   bool exists(const std::string& dos_name);
   bool make_directory(const std::string& dos_name);

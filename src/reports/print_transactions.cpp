@@ -152,98 +152,132 @@ Step choose_allocations(App& app, PaperMode& mode, bool& allocations) {
   return choose_highlight(app, 2, chosen, mode, allocations);
 }
 
-// Writes report text to the printer or the print file, every failure shown.
+// Report text for the printer or the print file, gathered a transaction at a
+// time (its block, its allocations, a page end and the next header) and
+// handed on in writes of about kWriteBytes, never splitting a transaction;
+// every failure shown. A run that waits for the user (a paper change, its
+// end) hands on what it has first.
 class ReportWriter {
  public:
+  static constexpr std::size_t kWriteBytes = 32 * 1024;
+
   ReportWriter(App& app, PaperMode mode) : app_(app), mode_(mode) {}
   bool to_file() const { return mode_ == PaperMode::file_only; }
 
-  bool write(std::string_view text) {
-    if (to_file()) return write_output(app_, app_.reports.print_file, text, kMessageRow);
-    return print_output(app_, text, kMessageRow);
+  void add(std::string_view text) { pending_ += text; }
+  void add_block(uint32_t number) { append_printed_block(app_, number, pending_); }
+  void add_allocation_line(const AllocationLines& lines, int property, int32_t share,
+                           bool receipt) {
+    lines.append(pending_, property, share, receipt);
   }
-  bool block(uint32_t number) {
-    const std::string name = app_.reports.print_file.dos_name();
-    if (list_transaction_block(app_, number,
-                               to_file() ? ListingMode::print_file : ListingMode::printer))
-      return true;
-    if (to_file()) {
-      app_.reports.print_file.close();
-      report_failed(app_, kMessageRow, write_failed_message(name));
-    } else {
-      report_failed(app_, kMessageRow, kPrinterNotFunctioning);
-    }
-    return false;
+  // Hands on what was gathered; false after the failure was shown.
+  bool flush() {
+    if (pending_.empty()) return true;
+    const bool written = to_file()
+                             ? write_output(app_, app_.reports.print_file, pending_, kMessageRow)
+                             : print_output(app_, pending_, kMessageRow);
+    pending_.clear();
+    return written;
+  }
+  // At the end of a transaction: hands on what was gathered once it is
+  // enough for one write to be worth it.
+  bool flush_when_full() { return pending_.size() < kWriteBytes || flush(); }
+  bool write(std::string_view text) {
+    add(text);
+    return flush();
   }
 
  private:
   App& app_;
   PaperMode mode_;
+  std::string pending_;
 };
 
-// Ends a printed page; with manual paper change the user changes the sheet.
-bool end_page(App& app, ReportWriter& out, TransactionPages& pages, PaperMode mode) {
-  if (!out.write("\r\f")) return false;
-  pages.start_new_page();
-  if (mode != PaperMode::manual_change) return true;
-  show_message(app.screen, kMessageRow, "Change Paper and Press \"Enter\" to Continue Printing");
-  acknowledge_key(app.screen);
-  show_message(app.screen, kMessageRow, kNowPrinting);
+// One run of the list: where it goes, its pages, and the texts that every
+// page and every share repeat, made once.
+struct ListingRun {
+  ListingRun(App& run_app, ReportWriter& writer, PaperMode paper, bool with_allocations)
+      : app(run_app),
+        out(writer),
+        mode(paper),
+        allocations(with_allocations),
+        pages(paper),
+        header(transaction_page_header(year_text(run_app), with_allocations)),
+        lines(run_app.lists.of(kPropertyList), run_app.settings.currency) {}
+
+  App& app;
+  ReportWriter& out;
+  PaperMode mode;
+  bool allocations;
+  TransactionPages pages;
+  std::string header;
+  AllocationLines lines;
+};
+
+// Ends a printed page; with manual paper change the user changes the sheet
+// once the page is out.
+bool end_page(ListingRun& run) {
+  run.out.add("\r\f");
+  run.pages.start_new_page();
+  if (run.mode != PaperMode::manual_change) return true;
+  if (!run.out.flush()) return false;
+  Screen& screen = run.app.screen;
+  show_message(screen, kMessageRow, "Change Paper and Press \"Enter\" to Continue Printing");
+  acknowledge_key(screen);
+  show_message(screen, kMessageRow, kNowPrinting);
   return true;
 }
 
-bool write_header(App& app, ReportWriter& out, TransactionPages& pages, bool allocations) {
-  if (!out.write(transaction_page_header(year_text(app), allocations))) return false;
-  pages.count(TransactionPages::kHeaderLines);
-  return true;
+void add_header(ListingRun& run) {
+  run.out.add(run.header);
+  run.pages.count(TransactionPages::kHeaderLines);
 }
 
 // The shares of the current transaction after its block.
-bool write_allocations(App& app, ReportWriter& out, TransactionPages& pages, PaperMode mode,
-                       uint32_t number, bool allocations) {
-  const CurrentTransaction& current = app.journal.current;
-  if (!out.write(allocation_heading_line(number))) return false;
-  pages.count(1);
+bool add_allocations(ListingRun& run, uint32_t number) {
+  const CurrentTransaction& current = run.app.journal.current;
+  run.out.add(allocation_heading_line(number));
+  run.pages.count(1);
   const bool receipt = current.record.bank_effect(1) == kReceipt ||
                        current.record.bank_effect(2) == kReceipt ||
                        current.record.bank_effect(3) == kReceipt;
   for (int property = 1; property <= kListItemCount; ++property) {
     const int32_t share = current.allocation[property].amount;
     if (share == 0) continue;
-    if (!out.write(allocation_line(app.lists.of(kPropertyList), property, share, receipt,
-                                   app.settings.currency)))
-      return false;
-    pages.count(1);
-    if (!pages.full_after_allocation_line()) continue;
-    if (!end_page(app, out, pages, mode)) return false;
-    if (!write_header(app, out, pages, allocations)) return false;
+    run.out.add_allocation_line(run.lines, property, share, receipt);
+    run.pages.count(1);
+    if (!run.pages.full_after_allocation_line()) continue;
+    if (!end_page(run)) return false;
+    add_header(run);
   }
-  if (!out.write(std::string(kDottedLine) + "\r\n")) return false;
-  pages.count(1);
+  run.out.add(kDottedLine);
+  run.out.add("\r\n");
+  run.pages.count(1);
   return true;
 }
 
 // The listing from `first` to the last transaction; false after a failure was shown.
-bool print_listing(App& app, ReportWriter& out, uint32_t first, PaperMode mode, bool allocations) {
-  Screen& screen = app.screen;
-  TransactionPages pages(mode);
+bool print_listing(ListingRun& run, uint32_t first) {
+  App& app = run.app;
+  TransactionReader reader(app.years.files);
+  CurrentTransaction& current = app.journal.current;
   const uint32_t last = last_transaction(app);
   for (uint32_t number = first; number <= last; ++number) {
-    if (key_waiting(screen)) {
-      acknowledge_key(screen);
+    if (key_waiting(app.screen)) {
+      acknowledge_key(app.screen);
       break;
     }
-    if (pages.header_due() && !write_header(app, out, pages, allocations)) return false;
-    if (!read_transaction(app, number)) break;
-    if (app.journal.current.record.allocated()) load_allocation(app);
-    if (!out.block(number)) return false;
-    pages.count(TransactionPages::kBlockLines);
-    if (lists_allocations(app.journal.current.record, allocations) &&
-        !write_allocations(app, out, pages, mode, number, allocations))
+    if (run.pages.header_due()) add_header(run);
+    if (!reader.read(number, current)) break;
+    if (current.record.allocated()) reader.load_allocation(current);
+    run.out.add_block(number);
+    run.pages.count(TransactionPages::kBlockLines);
+    if (lists_allocations(current.record, run.allocations) && !add_allocations(run, number))
       return false;
-    if (pages.full_after_block() && !end_page(app, out, pages, mode)) return false;
+    if (run.pages.full_after_block() && !end_page(run)) return false;
+    if (!run.out.flush_when_full()) return false;
   }
-  return true;
+  return run.out.flush();
 }
 
 }  // namespace
@@ -266,7 +300,8 @@ void run_transaction_print(App& app, uint32_t first, PaperMode mode, bool alloca
   show_message(screen, kMessageRow, kPrinterNotFunctioning);
   if (!out.to_file() && !out.write(kReportPrinterWakeUp)) return;
   show_message(screen, kMessageRow, kNowPrinting);
-  if (!print_listing(app, out, first, mode, allocations)) return;
+  ListingRun run(app, out, mode, allocations);
+  if (!print_listing(run, first)) return;
   if (out.to_file()) {
     if (!finish_output_file(app, app.reports.print_file, kMessageRow)) return;
   } else if (!out.write("\f")) {

@@ -9,15 +9,35 @@
 namespace morvane {
 namespace {
 
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
-}
-
 int codes_equal_to(const JournalRecord& record, uint8_t code) {
   int count = 0;
   for (int bank = 1; bank <= 3; ++bank) count += record.bank_effect(bank) == code ? 1 : 0;
   return count;
+}
+
+// "Prop 7   " and the property's name in 41: the same width for every property.
+constexpr std::size_t kAllocationHeadSize = 9 + 41;
+
+void append_allocation_head(std::string& out, const ListImage& properties, int property) {
+  const std::size_t start = out.size();
+  out += "Prop ";
+  out += std::to_string(property);
+  if (out.size() < start + 9) out.resize(start + 9, ' ');
+  const ItemName name = item_name(properties, property);
+  const std::size_t name_at = out.size();
+  out.append(reinterpret_cast<const char*>(name.data()), name.size());
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(name_at), out.end(), '\0', ' ');
+  out += ' ';
+}
+
+// The share in the receipts or the disbursements column, and the line end.
+void append_allocation_amount(std::string& out, int32_t share, bool receipt, uint8_t currency) {
+  constexpr std::size_t kColumnGap = 16;
+  if (!receipt) out.append(kColumnGap, ' ');
+  out += static_cast<char>(currency);
+  out += format_amount(share);
+  if (receipt) out.append(kColumnGap, ' ');
+  out += "\r\n";
 }
 
 }  // namespace
@@ -42,12 +62,22 @@ std::string allocation_heading_line(uint32_t number) {
 
 std::string allocation_line(const ListImage& properties, int property, int32_t share, bool receipt,
                             uint8_t currency) {
-  std::string name = item_name_text(properties, property);
-  std::replace(name.begin(), name.end(), '\0', ' ');
-  const std::string amount = std::string(1, static_cast<char>(currency)) + format_amount(share);
-  const std::string blanks(16, ' ');
-  return padded("Prop " + std::to_string(property), 9) + padded(name, 41) +
-         (receipt ? amount + blanks : blanks + amount) + "\r\n";
+  std::string line;
+  append_allocation_head(line, properties, property);
+  append_allocation_amount(line, share, receipt, currency);
+  return line;
+}
+
+AllocationLines::AllocationLines(const ListImage& properties, uint8_t currency)
+    : currency_(currency) {
+  heads_.reserve((kListItemCount + 1) * kAllocationHeadSize);
+  for (int property = 0; property <= kListItemCount; ++property)
+    append_allocation_head(heads_, properties, property);
+}
+
+void AllocationLines::append(std::string& out, int property, int32_t share, bool receipt) const {
+  out.append(heads_, static_cast<std::size_t>(property) * kAllocationHeadSize, kAllocationHeadSize);
+  append_allocation_amount(out, share, receipt, currency_);
 }
 
 }  // namespace morvane

@@ -31,6 +31,19 @@ std::string allocation_heading_line(uint32_t number);
 std::string allocation_line(const ListImage& properties, int property, int32_t share, bool receipt,
                             uint8_t currency);
 
+// The allocation lines of a run, each property's "Prop 7   " and name made
+// once, so that a line costs only its amount.
+class AllocationLines {
+ public:
+  AllocationLines(const ListImage& properties, uint8_t currency);
+  // allocation_line of property 1-250, appended to `out`.
+  void append(std::string& out, int property, int32_t share, bool receipt) const;
+
+ private:
+  std::string heads_;  // the heads of properties 0-250, kHeadSize each
+  uint8_t currency_;
+};
+
 // Counts the lines of the page. Printed pages end after a block that takes
 // the page past 53 lines or an allocation line that takes it past 58; a
 // print file has no page ends, and its header is written once at the top.
