@@ -185,22 +185,28 @@ int64_t distance_to_limit(const BankBalances& balances) {
 uint64_t add_records_checked(BankBalances& balances, const uint8_t* records, std::size_t count,
                              uint32_t first, const BreachHandler& on_breach) {
   BlockSums sums;
+  // The sizes summed as the distance is used up: what it was at the last
+  // measure less what is left, added up at each measure.
   uint64_t reach = 0;
   int64_t distance = distance_to_limit(balances);
+  int64_t measured = distance;
   const uint8_t* const end = records + count * kJournalRecordSize;
 #pragma GCC unroll 8
   for (const uint8_t* record = records; record != end; record += kJournalRecordSize) {
     const int32_t amount = amount_of(record);
     const int64_t size = magnitude(amount);
-    reach += static_cast<uint64_t>(size);
     if (size > distance) [[unlikely]] {
       add_block_sums(balances, sums);
       sums.sums = {};
+      reach += static_cast<uint64_t>(measured - distance);
       distance = distance_to_limit(balances);
+      measured = distance;
       if (size > distance) {
         const auto k = static_cast<uint32_t>((record - records) / kJournalRecordSize);
         add_record_exactly(balances, record, first + k, on_breach);
+        reach += static_cast<uint64_t>(size);
         distance = distance_to_limit(balances);
+        measured = distance;
         continue;
       }
     }
@@ -214,7 +220,7 @@ uint64_t add_records_checked(BankBalances& balances, const uint8_t* records, std
   }
   add_block_sums(balances, sums);
   balances.records_checked += static_cast<uint32_t>(count);
-  return reach;
+  return reach + static_cast<uint64_t>(measured - distance);
 }
 
 }  // namespace
