@@ -1,4 +1,5 @@
-// Backup Data Current Year: the nine copies, their dates and times, and the
+// Backup Data Current Year: the nine copies and the year's change log with
+// them, their dates and times, and the
 // destinations and failures that must leave both the year and the backup
 // before it whole.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "app/main_menu.h"
 #include "backup/backup.h"
 #include "backup/backup_rules.h"
+#include "changelog/change_log_writer.h"
 #include "journal/records.h"
 #include "support/harness.h"
 #include "support/year_data.h"
@@ -22,6 +24,8 @@ namespace fs = std::filesystem;
 using testing::Harness;
 
 constexpr char kFileLetters[] = {'P', 'A', 'I', 'J', 'B', 'S', 'C', 'E'};
+// The eight and the change log, which goes with them in the same set.
+constexpr char kCopiedLetters[] = {'P', 'A', 'I', 'J', 'B', 'S', 'C', 'E', 'L'};
 
 // A whole second, so that a copy's time compares equal to its source's.
 fs::file_time_type old_time(int hours_ago) {
@@ -38,7 +42,12 @@ struct BackupWorld {
     testing::write_bytes(source('B'), std::vector<uint8_t>(24, 0x22));
     testing::write_list_entry(source('P'), 3, "SMITH");
     int hours = 1;
-    for (char letter : kFileLetters) fs::last_write_time(source(letter), old_time(hours++));
+    // A year opened before: its log has its baseline.
+    ChangeLogWriter log;
+    EXPECT_TRUE(open_year_change_log(log, h.drives, "D:\\MVN1991", 1991,
+                                     {"clerk", [] { return int64_t{0}; }}));
+    log.close();
+    for (char letter : kCopiedLetters) fs::last_write_time(source(letter), old_time(hours++));
     fs::last_write_time(h.file("MVND"), old_time(100));
     h.console.type("o");
     h.console.type(keys);
@@ -53,7 +62,7 @@ struct BackupWorld {
   }
   // Every copy in `where` (a folder of the test directory) matches its source.
   void expect_backup_in(const std::string& where) const {
-    for (char letter : kFileLetters) {
+    for (char letter : kCopiedLetters) {
       EXPECT_EQ(testing::read_bytes(copy(where, letter)), testing::read_bytes(source(letter)))
           << letter;
       EXPECT_EQ(fs::last_write_time(copy(where, letter)), fs::last_write_time(source(letter)))
@@ -96,7 +105,7 @@ TEST(Backup, ToADriveRootTwice) {
   BackupWorld w("a{Enter}{Enter}oa{Enter}");
   ASSERT_TRUE(w.run());
   w.expect_backup_in("A");
-  EXPECT_EQ(w.files_in("A"), 9u) << "no staging file is left behind";
+  EXPECT_EQ(w.files_in("A"), 10u) << "no staging file is left behind";
   EXPECT_EQ(w.h.text(9, 40, 26), "D:\\MVN1991P to A:\\MVN1991P");
   EXPECT_EQ(w.h.text(16, 40, 26), "D:\\MVN1991E to A:\\MVN1991E");
   EXPECT_EQ(w.h.text(7, 36, 8), "A:\\     ");
@@ -127,13 +136,14 @@ TEST(Backup, TheDataDriveItselfIsRefusedBeforeAnythingIsWritten) {
     // Another letter naming the same directory.
     if (through_variable) w.h.environment["MORVANE_DRIVE_A"] = (w.h.dir.path() / "D").string();
     std::vector<std::vector<uint8_t>> before;
-    for (char letter : kFileLetters) before.push_back(testing::read_bytes(w.source(letter)));
+    for (char letter : kCopiedLetters) before.push_back(testing::read_bytes(w.source(letter)));
     ASSERT_TRUE(w.run());
     EXPECT_TRUE(w.shows(21, "Cannot Backup to Same File as Source File - Press any Key"));
     for (std::size_t at = 0; at < before.size(); ++at) {
-      EXPECT_EQ(testing::read_bytes(w.source(kFileLetters[at])), before[at]) << kFileLetters[at];
+      EXPECT_EQ(testing::read_bytes(w.source(kCopiedLetters[at])), before[at])
+          << kCopiedLetters[at];
     }
-    EXPECT_EQ(w.files_in("D"), 8u);
+    EXPECT_EQ(w.files_in("D"), 9u);
     EXPECT_EQ(w.h.text(9, 40, 10), std::string(10, ' '));
   }
 }
@@ -190,7 +200,7 @@ TEST(Backup, ACopyNamedAsItsOwnSourceIsRefused) {
     EXPECT_EQ(inode_of(source), inode) << c.name;
     EXPECT_EQ(testing::read_bytes(source), before) << c.name;
     EXPECT_EQ(names_in(w.h.dir.path() / "A"), std::set<std::string>{c.name}) << c.name;
-    EXPECT_EQ(w.files_in("D"), 8u) << c.name << ": nothing staged beside the source";
+    EXPECT_EQ(w.files_in("D"), 9u) << c.name << ": nothing staged beside the source";
 
     // The session goes on from the menu with the files it has open.
     w.h.console.type("d1{Enter}{Enter}+");
@@ -225,17 +235,17 @@ TEST(Backup, ALinkAtTheDestinationIsReplacedNotFollowed) {
 // lock; replacing the files under it would lose what it writes next.
 TEST(Backup, AYearOpenInAnotherCopyAtTheDestinationIsRefused) {
   BackupWorld w("a{Enter}");
-  for (char letter : kFileLetters) testing::write_bytes(w.copy("A", letter), {'o', 'l', 'd'});
+  for (char letter : kCopiedLetters) testing::write_bytes(w.copy("A", letter), {'o', 'l', 'd'});
   testing::write_bytes(w.h.dir.path() / "A" / "MVND", {'o', 'l', 'd'});
   File other = w.h.drives.open("A:\\MVN1991J", OpenMode::read_write);
   ASSERT_TRUE(other.try_lock_exclusive());
   ASSERT_TRUE(w.run());
   EXPECT_TRUE(w.shows(21, "Destination Year's Data Are In Use by Another Copy - Press Any Key"));
-  for (char letter : kFileLetters) {
+  for (char letter : kCopiedLetters) {
     EXPECT_EQ(testing::read_bytes(w.copy("A", letter)), (std::vector<uint8_t>{'o', 'l', 'd'}))
         << letter;
   }
-  EXPECT_EQ(w.files_in("A"), 9u);
+  EXPECT_EQ(w.files_in("A"), 10u);
 
   // Once that copy has left the year, the backup goes in.
   other.close();
@@ -292,17 +302,17 @@ TEST(Backup, AFailurePartWayLeavesThePreviousBackupWhole) {
   };
   for (const Case& c : cases) {
     BackupWorld w("a{Enter}");
-    for (char letter : kFileLetters) testing::write_bytes(w.copy("A", letter), {'o', 'l', 'd'});
+    for (char letter : kCopiedLetters) testing::write_bytes(w.copy("A", letter), {'o', 'l', 'd'});
     testing::write_bytes(w.h.dir.path() / "A" / "MVND", {'o', 'l', 'd'});
     c.fault(w.h.drives);
     ASSERT_TRUE(w.run()) << c.name;
     EXPECT_TRUE(w.shows(21, c.message)) << c.name;
     EXPECT_EQ(w.h.drives.faults_waiting(), 0) << c.name;
-    for (char letter : kFileLetters) {
+    for (char letter : kCopiedLetters) {
       EXPECT_EQ(testing::read_bytes(w.copy("A", letter)), (std::vector<uint8_t>{'o', 'l', 'd'}))
           << c.name << " " << letter;
     }
-    EXPECT_EQ(w.files_in("A"), 9u) << c.name;
+    EXPECT_EQ(w.files_in("A"), 10u) << c.name;
   }
 }
 

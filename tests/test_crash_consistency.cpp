@@ -2,7 +2,9 @@
 // command that writes, one run for each point: the year opens again, its
 // files are sound, at most the transaction being recorded is lost or part
 // written, every other file is as it was before or as the command leaves it,
-// and a backup leaves each copy the previous one or the new one whole.
+// a backup leaves each copy the previous one or the new one whole, and the
+// change log that remains is one the check accepts and, once the year has
+// been opened again, tells of every change whether it was applied.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -226,12 +228,19 @@ TEST(CrashConsistency, KilledBeforeEveryWritePoint) {
       const YearFilesOnDisk now = year_in(world);
       expect_year_whole(now, w.before.year, after.year);
       expect_year_whole(other_year_in(world), w.before.other_year, after.other_year);
+      for (const std::string& fault : testing::change_log_faults(now)) ADD_FAILURE() << fault;
+      for (const std::string& fault : testing::change_log_faults(other_year_in(world)))
+        ADD_FAILURE() << "other year: " << fault;
       EXPECT_TRUE(now.year_list == w.before.year.year_list ||
                   now.year_list == after.year.year_list);
       if (c.backup) expect_backup_whole(world, w.before.backup, after.backup);
       ProgramRun reopened = testing::run_program_on(world, kToMenu);
       EXPECT_NE(reopened.screen.find("MAIN MENU"), std::string::npos) << reopened.screen;
       for (const std::string& fault : reopened.next_number_faults) ADD_FAILURE() << fault;
+      // The opening finished the log: every entry completed, its outcome
+      // the one the records show.
+      for (const std::string& fault : testing::change_log_faults(year_in(world), true))
+        ADD_FAILURE() << "after opening: " << fault;
       // Opening the year clears its folder and the year list's; the next
       // backup clears its destination.
       if (c.backup) testing::run_program_on(world, kToMenu + c.keys);
@@ -315,8 +324,21 @@ TEST(WriteFaults, AFailedWriteOrCommitAtEveryPointIsShownAndDamagesNothing) {
         });
         if (failed.faults_left != 0) continue;  // fewer writes or commits than that
         ++faults_tried;
-        EXPECT_FALSE(failed.failures_shown.empty()) << "no message:\n" << failed.screen;
+        // Only a failed completion of a log entry goes unshown: it is made
+        // good by the next entry's append or the year's next opening, and
+        // every change is then done as without the fault.
+        if (failed.failures_shown.empty()) {
+          const WorldState now = state_of(world);
+          EXPECT_TRUE(now.year.files == after.year.files &&
+                      now.other_year.files == after.other_year.files &&
+                      now.year.year_list == after.year.year_list &&
+                      (!c.backup || now.backup == after.backup))
+              << "no message:\n"
+              << failed.screen;
+        }
         expect_nothing_damaged(world, w.before, after);
+        for (const std::string& fault : testing::change_log_faults(year_in(world)))
+          ADD_FAILURE() << fault;
       }
     }
     std::printf("[ faults   ] %s: %d failed writes and commits\n", c.name,

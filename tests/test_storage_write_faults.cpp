@@ -293,22 +293,26 @@ TEST(StorageWriteFaults, EveryWritePointLeavesTheFilesAsTheyWere) {
   }
 }
 
-// The table holds every write and commit: one more of either never comes.
+// The table holds every write and commit of the four files: one more of
+// either never comes to any of them. (The change log's own appends are not
+// the table's: the log is checked by its own tests.)
 TEST(StorageWriteFaults, TheTableHoldsEveryWritePoint) {
   for (const Case* operation : kCases) {
     SCOPED_TRACE(operation->name);
-    int writes = 0;
-    int commits = 0;
-    for (const WritePoint& point : kWritePoints) {
-      if (point.operation != operation) continue;
-      (point.write_at ? writes : commits) += 1;
-    }
     TwoTransactions y;
     operation->prepare(y);
-    y.h.drives.fail_write("", writes + 1);
-    y.h.drives.fail_commit("", commits + 1);
+    for (const char* file : {kJournalName, kSpecialName, kCommentName, kBreakdownName}) {
+      int writes = 0;
+      int commits = 0;
+      for (const WritePoint& point : kWritePoints) {
+        if (point.operation != operation || std::string(point.file) != file) continue;
+        (point.write_at ? writes : commits) += 1;
+      }
+      y.h.drives.fail_write(file, writes + 1);
+      y.h.drives.fail_commit(file, commits + 1);
+    }
     EXPECT_TRUE(operation->write(y.h.app));
-    EXPECT_EQ(y.h.drives.faults_waiting(), 2);
+    EXPECT_EQ(y.h.drives.faults_waiting(), 8);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "balances/balance_state.h"
+#include "changelog/change_log_state.h"
 #include "journal/journal_state.h"
 #include "lists/list_state.h"
 #include "platform/clock.h"
@@ -64,6 +65,7 @@ struct App {
   ReportState reports;
   BalanceState balances;
   ReconcileState reconcile;
+  ChangeLogState changelog;
 };
 
 }  // namespace morvane

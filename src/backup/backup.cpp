@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/main_menu.h"
 #include "backup/backup_rules.h"
+#include "changelog/change_log.h"
 #include "years/data_files.h"
 
 namespace morvane {
@@ -157,6 +158,24 @@ std::optional<Failure> stage_data_file(App& app, const BackupStep& step, int row
   return std::nullopt;
 }
 
+// The year's change log goes with its files, in the same set, so that the
+// copy's records are the ones its log describes. It has no row of its own;
+// a year without one (its log could not be made) has none to copy.
+std::string change_log_of(const App& app) {
+  return change_log_name(app.years.files.prefix);
+}
+
+std::optional<Failure> stage_change_log(App& app, const std::string& destination_prefix,
+                                        std::vector<StagedFile>& staged) {
+  const std::string name = change_log_of(app);
+  File source = app.drives.open(name, OpenMode::read_only);
+  if (!source.is_open()) {
+    if (source.missing()) return std::nullopt;
+    return Failure{kCannotOpenSource};
+  }
+  return stage_copy(app, source, destination_prefix + backup_base_name(name), staged);
+}
+
 // The year list as it stands on disk, so that the designations another copy
 // has saved since this one read it are kept too, with its date and time.
 struct YearListCopy {
@@ -218,6 +237,9 @@ BackupPlan plan_for(App& app, const std::string& destination) {
                           ? handle->identity()
                           : app.drives.identity(files.name(step.file))});
   }
+  const std::string log = change_log_of(app);
+  copies.push_back(
+      {app.drives.identity(destination + backup_base_name(log)), app.drives.identity(log)});
   return plan_backup(app.drives.identity(destination), app.drives.identity(data_directory),
                      app.drives.identity(""), copies,
                      {app.drives.identity(destination + kYearListFileName),
@@ -261,6 +283,7 @@ std::optional<Failure> make_backup(App& app, const std::string& destination, boo
     failure = stage_data_file(app, step, row++, destination, staged);
     if (failure) break;
   }
+  if (!failure) failure = stage_change_log(app, destination, staged);
   if (!failure && plan.year_list) {
     failure = stage_year_list(app, year_list_copy, destination + kYearListFileName, staged);
   }

@@ -325,4 +325,21 @@ std::optional<int64_t> utc_day_start(std::string_view iso_date) {
   return int64_t{sys_days{date}.time_since_epoch().count()} * 86400;
 }
 
+ChangeAction journal_rewrite_action(const JournalRecord& before, const JournalRecord& after) {
+  if (before.cleared_statements != after.cleared_statements) {
+    for (int bank = 1; bank <= 3; ++bank) {
+      if (before.cleared_statement(bank) == 0 && after.cleared_statement(bank) != 0)
+        return ChangeAction::cleared;
+    }
+    return ChangeAction::uncleared;
+  }
+  if (before.check_number != after.check_number) {
+    return after.check_number == 0 ? ChangeAction::check_number_erased
+                                   : ChangeAction::check_number_set;
+  }
+  if (before.deleted() != after.deleted())
+    return after.deleted() ? ChangeAction::deleted : ChangeAction::restored;
+  return ChangeAction::corrected;
+}
+
 }  // namespace morvane

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "changelog/change_log.h"
+#include "journal/records.h"
 #include "lists/list_state.h"
 
 namespace morvane {
@@ -54,6 +55,11 @@ struct DescribeContext {
 // and shares read through their links from the entry's own writes first.
 // Records of other files than the four are listed with transaction 0.
 std::vector<FieldChange> describe_change(const ChangeEntry& entry, const DescribeContext& context);
+
+// What a rewrite of one journal record in place did, from the record
+// before and after: a statement cleared or un-cleared, else its check
+// number set or erased, else the record deleted or restored, else corrected.
+ChangeAction journal_rewrite_action(const JournalRecord& before, const JournalRecord& after);
 
 // "2026-12-21 06:40:12 UTC" and "2026-12-21T06:40:12Z".
 std::string utc_time_text(int64_t seconds);

@@ -18,6 +18,7 @@ bool ChangeLogWriter::fail(std::string reason) {
 }
 
 bool ChangeLogWriter::open(Drives& drives, const std::string& dos_name, LogIdentity identity) {
+  pending_completion_.reset();
   name_ = dos_name;
   identity_ = std::move(identity);
   log_ = {};
@@ -58,6 +59,7 @@ bool ChangeLogWriter::open(Drives& drives, const std::string& dos_name, LogIdent
 }
 
 bool ChangeLogWriter::close() {
+  pending_completion_.reset();
   return file_.close();
 }
 
@@ -110,6 +112,11 @@ bool ChangeLogWriter::ensure_baseline(
 
 std::optional<uint64_t> ChangeLogWriter::begin(ChangeAction action,
                                                std::vector<RecordWrite> writes) {
+  if (pending_completion_) {
+    const CompletionEntry completion = *pending_completion_;
+    if (!complete(completion.sequence, static_cast<ChangeOutcome>(completion.outcome)))
+      return std::nullopt;
+  }
   ChangeEntry entry;
   entry.sequence = log_.last_sequence + 1;
   entry.time = identity_.now ? identity_.now() : 0;
@@ -127,7 +134,11 @@ bool ChangeLogWriter::complete(uint64_t sequence, ChangeOutcome outcome) {
   completion.sequence = sequence;
   completion.time = identity_.now ? identity_.now() : 0;
   completion.outcome = static_cast<uint8_t>(outcome);
-  if (!append(completion)) return false;
+  if (!append(completion)) {
+    pending_completion_ = completion;
+    return false;
+  }
+  pending_completion_.reset();
   log_.outcomes[sequence] = completion.outcome;
   std::erase_if(log_.unfinished, [&](std::size_t index) {
     return std::get<ChangeEntry>(log_.records[index].body).sequence == sequence;
@@ -210,6 +221,165 @@ std::optional<RecordWrite> comment_record_write(File& comment, uint32_t n,
   return record_write(comment, 'C', n, comment_offset(n), after.text);
 }
 
+namespace {
+
+struct RehearsedFile {
+  File DataFileSet::*file;
+  char letter;
+  int64_t record_size;
+  uint32_t first_number;  // of the record at offset 0
+};
+
+constexpr RehearsedFile kRehearsedFiles[] = {
+    {&DataFileSet::journal, 'J', kJournalRecordSize, 1},
+    {&DataFileSet::special, 'S', kSpecialRecordSize, 1},
+    {&DataFileSet::comment, 'C', kCommentRecordSize, 1},
+    {&DataFileSet::breakdown, 'B', kBreakdownRecordSize, 0},
+};
+
+}  // namespace
+
+TransactionRehearsal::TransactionRehearsal(DataFileSet& files) : files_(files) {
+  for (const RehearsedFile& kind : kRehearsedFiles) (files_.*kind.file).begin_rehearsal();
+}
+
+TransactionRehearsal::~TransactionRehearsal() {
+  if (!attached_) return;
+  for (const RehearsedFile& kind : kRehearsedFiles) (files_.*kind.file).end_rehearsal();
+}
+
+std::optional<std::vector<RecordWrite>> TransactionRehearsal::finish() {
+  attached_ = false;
+  std::vector<RecordWrite> writes;
+  bool whole = true;
+  for (const RehearsedFile& kind : kRehearsedFiles) {
+    File& file = files_.*kind.file;
+    const File::RehearsedBytes* rehearsed = file.rehearsed();
+    if (rehearsed == nullptr) {
+      whole = false;
+      continue;
+    }
+    // The after-images read through the rehearsal, the before-images once it is gone.
+    const std::size_t first = writes.size();
+    int64_t covered = 0;  // the records before this are taken
+    for (const auto& [start, bytes] : rehearsed->runs) {
+      const int64_t end = start + static_cast<int64_t>(bytes.size());
+      for (int64_t at = std::max(start / kind.record_size * kind.record_size, covered); at < end;
+           at += kind.record_size) {
+        std::optional<std::vector<uint8_t>> after =
+            bytes_at(file, at, static_cast<std::size_t>(kind.record_size));
+        if (!after) whole = false;
+        RecordWrite write;
+        write.file = kind.letter;
+        write.record = static_cast<uint32_t>(at / kind.record_size) + kind.first_number;
+        write.offset = at;
+        write.after = after.value_or(std::vector<uint8_t>{});
+        writes.push_back(std::move(write));
+        covered = at + kind.record_size;
+      }
+    }
+    file.end_rehearsal();
+    for (std::size_t at = first; at < writes.size(); ++at) {
+      std::optional<std::vector<uint8_t>> before =
+          bytes_at(file, writes[at].offset, static_cast<std::size_t>(kind.record_size));
+      if (!before) whole = false;
+      writes[at].before = before.value_or(std::vector<uint8_t>{});
+    }
+  }
+  if (!whole) return std::nullopt;
+  return writes;
+}
+
+std::optional<RecordWrite> changed_span(char file, uint32_t record, std::span<const uint8_t> before,
+                                        std::span<const uint8_t> after) {
+  const std::size_t common = std::min(before.size(), after.size());
+  std::size_t first = 0;
+  while (first < common && before[first] == after[first]) ++first;
+  if (first == common && before.size() == after.size()) return std::nullopt;
+  // The last differing byte, counted from the ends; a change of length
+  // reaches to the end of the longer one.
+  std::size_t before_end = before.size();
+  std::size_t after_end = after.size();
+  if (before.size() == after.size()) {
+    while (before_end > first && before[before_end - 1] == after[after_end - 1]) {
+      --before_end;
+      --after_end;
+    }
+  }
+  RecordWrite write;
+  write.file = file;
+  write.record = record;
+  write.offset = static_cast<int64_t>(first);
+  write.before.assign(before.begin() + static_cast<std::ptrdiff_t>(first),
+                      before.begin() + static_cast<std::ptrdiff_t>(before_end));
+  write.after.assign(after.begin() + static_cast<std::ptrdiff_t>(first),
+                     after.begin() + static_cast<std::ptrdiff_t>(after_end));
+  return write;
+}
+
+RecordReader open_files_reader(DataFileSet& files) {
+  return [&files](char letter, int64_t offset,
+                  std::size_t count) -> std::optional<std::vector<uint8_t>> {
+    File* file = nullptr;
+    switch (letter) {
+      case 'J':
+        file = &files.journal;
+        break;
+      case 'S':
+        file = &files.special;
+        break;
+      case 'C':
+        file = &files.comment;
+        break;
+      case 'B':
+        file = &files.breakdown;
+        break;
+      case 'E':
+        file = &files.address;
+        break;
+      default:
+        return std::nullopt;
+    }
+    if (!file->is_open()) return std::nullopt;
+    return bytes_at(*file, offset, count);
+  };
+}
+
+bool open_year_change_log(ChangeLogWriter& log, Drives& drives, const std::string& prefix, int year,
+                          LogIdentity identity, std::optional<RecoveredEntry>* recovered) {
+  if (!log.open(drives, change_log_name(prefix), std::move(identity))) return false;
+  if (log.empty()) {
+    std::array<std::optional<std::vector<uint8_t>>, 8> images;
+    LogFailure failure;
+    if (!read_year_images(drives, prefix, images, failure)) {
+      // Told as the log's failure: the baseline could not be written.
+      return log.fail_with(failure.reason);
+    }
+    if (!log.ensure_baseline(year, images)) return false;
+  }
+  std::optional<RecoveredEntry> entry;
+  if (!log.recover_unfinished(year_record_reader(drives, prefix), entry)) return false;
+  if (recovered) *recovered = std::move(entry);
+  return true;
+}
+
+// As far as a file's record numbers reach: a damaged file may be far
+// longer (a sparse one of many gigabytes), and nothing past that is ever read.
+int64_t baseline_reach(char letter) {
+  switch (letter) {
+    case 'J':
+      return int64_t{kMaxTransactions} * kJournalRecordSize;
+    case 'S':
+      return int64_t{kMaxTextRecord} * kSpecialRecordSize;
+    case 'C':
+      return int64_t{kMaxTextRecord} * kCommentRecordSize;
+    case 'B':
+      return (int64_t{kMaxBreakdownRecord} + 1) * kBreakdownRecordSize;
+    default:
+      return int64_t{1} << 20;  // the lists and the address file are far smaller
+  }
+}
+
 bool read_year_images(Drives& drives, const std::string& prefix,
                       std::array<std::optional<std::vector<uint8_t>>, 8>& images,
                       LogFailure& failure) {
@@ -223,7 +393,8 @@ bool read_year_images(Drives& drives, const std::string& prefix,
       return false;
     }
     const int64_t length = file.length();
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(std::max<int64_t>(length, 0)));
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(
+        std::clamp<int64_t>(length, 0, baseline_reach(kDataFileLetters[at]))));
     if (length < 0 || (!bytes.empty() && !file.read_at(0, bytes.data(), bytes.size()))) {
       failure = {name, "it cannot be read"};
       return false;

@@ -15,6 +15,7 @@
 #include "changelog/change_log.h"
 #include "journal/records.h"
 #include "platform/files.h"
+#include "years/year_state.h"
 
 namespace morvane {
 
@@ -74,6 +75,9 @@ class ChangeLogWriter {
   // then as it was; the data files must not be touched).
   std::optional<uint64_t> begin(ChangeAction action, std::vector<RecordWrite> writes);
   // Appends and commits the completion of entry `sequence` after its writes.
+  // One that cannot be written is kept and appended first by the next
+  // begin(), which fails while it cannot be; a log closed meanwhile is
+  // finished at its next opening from what the records hold.
   bool complete(uint64_t sequence, ChangeOutcome outcome);
   // At the year's opening: the last entry, when it has no completion, is
   // decided from what the records hold now (`read`) and completed so that
@@ -81,6 +85,8 @@ class ChangeLogWriter {
   // waits; false (failure()) when a record cannot be read or the completion
   // cannot be written.
   bool recover_unfinished(const RecordReader& read, std::optional<RecoveredEntry>& recovered);
+  // Returns false with failure() set to `reason` and the log's name.
+  bool fail_with(std::string reason) { return fail(std::move(reason)); }
 
  private:
   bool append(const LogBody& body);
@@ -93,6 +99,7 @@ class ChangeLogWriter {
   ParsedChangeLog log_;
   int64_t end_ = 0;
   int64_t bytes_cut_ = 0;
+  std::optional<CompletionEntry> pending_completion_;
 };
 
 // The DOS name of the file with letter `file` beside a year's files of
@@ -123,6 +130,49 @@ std::optional<RecordWrite> special_record_write(File& special, uint32_t n,
                                                 const SpecialPayorPayeeRecord& after);
 std::optional<RecordWrite> comment_record_write(File& comment, uint32_t n,
                                                 const CommentRecord& after);
+
+// The four transaction files of a year (journal, special, comment,
+// breakdown) rehearsing a write for as long as this lives: whatever is
+// written to them meanwhile stays in memory (File::begin_rehearsal), so
+// that the log's entry can give the records a write will change before it
+// changes them. The caller restores what the write changed in memory.
+class TransactionRehearsal {
+ public:
+  explicit TransactionRehearsal(DataFileSet& files);
+  TransactionRehearsal(const TransactionRehearsal&) = delete;
+  TransactionRehearsal& operator=(const TransactionRehearsal&) = delete;
+  ~TransactionRehearsal();
+
+  // Ends the rehearsal: every whole record of each file that it wrote to,
+  // in the order journal, special, comment, breakdown and by record number,
+  // its after-image as rehearsed (cut where the rehearsed file ends) and its
+  // before-image read from the disk (empty past the file's end). Nothing
+  // when a file could not rehearse or a record cannot be read.
+  std::optional<std::vector<RecordWrite>> finish();
+
+ private:
+  DataFileSet& files_;
+  bool attached_ = true;
+};
+
+// The one write that a whole-file save amounts to: the span from the first
+// to the last byte that differs between `before` and `after` (the old and
+// new contents of the year's file with letter `file`), as record `record`;
+// nothing when the two are the same.
+std::optional<RecordWrite> changed_span(char file, uint32_t record, std::span<const uint8_t> before,
+                                        std::span<const uint8_t> after);
+
+// A RecordReader over the files of a year that are open in `files`: the
+// four transaction files and the address file.
+RecordReader open_files_reader(DataFileSet& files);
+
+// The log of a year opened for its changes, as at the year's opening: a
+// year without records in its log (a year kept before it, or files copied
+// in from elsewhere) gets its baseline, and an entry a stop left unfinished
+// is completed from what its records hold. False (failure()) when the log
+// cannot be opened, read or written.
+bool open_year_change_log(ChangeLogWriter& log, Drives& drives, const std::string& prefix, int year,
+                          LogIdentity identity, std::optional<RecoveredEntry>* recovered = nullptr);
 
 // The year's eight files as the baseline reads them, in the order of
 // kDataFileLetters: nothing for a missing file; false when one that is there

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/main_menu.h"
+#include "changelog/change_log_writer.h"
 #include "journal/copy_rules.h"
 #include "journal/repeat_screen.h"
 #include "journal/storage.h"
@@ -92,6 +93,7 @@ bool open_destination_files(App& app, const OtherYear& other, DataFileSet& desti
   DataFileNames names = data_file_names(other.year, other.drive);
   if (!names.directory.empty()) app.drives.make_directory(names.directory);
   destination.names = names.names;
+  destination.prefix = names.prefix;
   destination.year = other.year;
   destination.leap_year = is_leap_year(other.year);
   for (const DestinationFile& kind : kDestinationFiles) {
@@ -168,10 +170,14 @@ bool refuse_shortage(App& app, CopyShortage shortage) {
   return true;
 }
 
-void report_failure(App& app, const WriteOutcome& outcome) {
+void report_failure(App& app, const WriteOutcome& outcome, const DataFileSet& destination) {
   switch (outcome.failure) {
     case WriteFailure::write_error:
       show_and_acknowledge(app, "Error Writing " + outcome.file->dos_name() + " - " + kStopped);
+      break;
+    case WriteFailure::log_error:
+      show_and_acknowledge(
+          app, "Error Writing " + change_log_name(destination.prefix) + " - " + kStopped);
       break;
     case WriteFailure::transaction_limit:
       show_and_acknowledge(app, kTransactionLimitMessage);
@@ -193,7 +199,9 @@ void report_failure(App& app, const WriteOutcome& outcome) {
 
 // Writes the copies; false after a failure has been shown. `empty_names`
 // tells whether a copy names an entry the destination's lists do not have.
-bool write_copies(App& app, DataFileSet& destination, CopyMode mode, bool& empty_names) {
+// Each copy is logged in the destination's log (none: it could not be opened).
+bool write_copies(App& app, DataFileSet& destination, ChangeLogWriter* log, CopyMode mode,
+                  bool& empty_names) {
   const RepeatState& repeat = app.journal.repeat;
   const std::array<ListImage, 3> lists = destination_lists(app, destination);
   CurrentTransaction& current = app.journal.current;
@@ -206,10 +214,10 @@ bool write_copies(App& app, DataFileSet& destination, CopyMode mode, bool& empty
     if (!is_copied(current.record, mode)) continue;
     prepare_copy(current, mode, app.journal.new_month, app.journal.new_day,
                  next_records_of(destination));
-    const WriteOutcome outcome =
-        write_transaction_to(destination, current, destination.next_journal);
+    const WriteOutcome outcome = logged_write_transaction_to(
+        log, destination, current, destination.next_journal, ChangeAction::copied_from_other_year);
     if (outcome.failure != WriteFailure::none) {
-      report_failure(app, outcome);
+      report_failure(app, outcome, destination);
       return false;
     }
     empty_names = empty_names || names_empty_entry(current, lists);
@@ -257,7 +265,11 @@ void copy_to_another_year(App& app) {
   }
   if (refuse_shortage(app, check_copies_fit(*sources, mode, next_records_of(destination)))) return;
   bool empty_names = false;
-  if (!write_copies(app, destination, mode, empty_names)) return;
+  // Opened under the destination's journal lock, as the year's own opening does.
+  ChangeLogWriter log;
+  const bool log_open = open_year_change_log(log, app.drives, destination.prefix, other->year,
+                                             process_log_identity());
+  if (!write_copies(app, destination, log_open ? &log : nullptr, mode, empty_names)) return;
   close_journal_files(destination);
   finish(app, empty_names, other->year);
 }

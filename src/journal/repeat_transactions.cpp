@@ -298,7 +298,7 @@ void copy_within_year(App& app) {
     if (!is_copied(app.journal.current.record, CopyMode::normal)) continue;
     prepare_copy(app.journal.current, CopyMode::normal, app.journal.new_month, app.journal.new_day,
                  next_records_of(files));
-    if (!write_transaction(app, files.next_journal)) {
+    if (!write_transaction(app, files.next_journal, ChangeAction::repeated)) {
       show_and_acknowledge(app, kCopyStopped);
       commands.pending = pending::kMainMenu;
       return;

@@ -6,6 +6,9 @@
 
 #include "app/app.h"
 #include "app/commands.h"
+#include "changelog/change_description.h"
+#include "changelog/change_log_writer.h"
+#include "changelog/change_logging.h"
 #include "journal/breakdown_chain.h"
 #include "journal/entry_rules.h"
 #include "screen/screen.h"
@@ -539,8 +542,55 @@ WriteOutcome write_transaction_to(DataFileSet& files, CurrentTransaction& curren
   return {};
 }
 
-bool write_transaction(App& app, uint32_t n) {
-  const WriteOutcome outcome = write_transaction_to(app.years.files, app.journal.current, n);
+namespace {
+
+// How an entry's writes ended once the writes returned: applied, or for a
+// failure what its records hold after the write put back what it could.
+ChangeOutcome outcome_of_failed_write(ChangeLogWriter& log, DataFileSet& files) {
+  const ParsedChangeLog& contents = log.contents();
+  if (contents.records.empty()) return ChangeOutcome::not_applied;
+  const auto* entry = std::get_if<ChangeEntry>(&contents.records.back().body);
+  if (entry == nullptr) return ChangeOutcome::not_applied;
+  const std::optional<UnfinishedDecision> decision =
+      decide_unfinished(*entry, open_files_reader(files));
+  return decision ? decision->outcome : ChangeOutcome::not_applied;
+}
+
+}  // namespace
+
+WriteOutcome logged_write_transaction_to(ChangeLogWriter* log, DataFileSet& files,
+                                         CurrentTransaction& current, uint32_t n,
+                                         ChangeAction action) {
+  // What write_transaction_to changes in memory, put back after the rehearsal.
+  const CurrentTransaction snapshot = current;
+  const NextNumbers numbers = next_numbers_of(files);
+  WriteOutcome rehearsed;
+  std::optional<std::vector<RecordWrite>> writes;
+  {
+    TransactionRehearsal rehearsal(files);
+    rehearsed = write_transaction_to(files, current, n);
+    if (rehearsed.failure == WriteFailure::none) writes = rehearsal.finish();
+  }
+  current = snapshot;
+  restore_next_numbers(files, numbers);
+  // A refusal writes nothing: made again as it was, with no entry.
+  if (rehearsed.failure != WriteFailure::none) return write_transaction_to(files, current, n);
+  if (log == nullptr || !writes) return {WriteFailure::log_error, nullptr};
+  const std::optional<uint64_t> sequence = log->begin(action, std::move(*writes));
+  if (!sequence) return {WriteFailure::log_error, nullptr};
+  const WriteOutcome outcome = write_transaction_to(files, current, n);
+  log->complete(*sequence, outcome.failure == WriteFailure::none
+                               ? ChangeOutcome::applied
+                               : outcome_of_failed_write(*log, files));
+  return outcome;
+}
+
+bool write_transaction(App& app, uint32_t n, std::optional<ChangeAction> action) {
+  DataFileSet& files = app.years.files;
+  const ChangeAction logged =
+      action.value_or(n < files.next_journal ? ChangeAction::corrected : ChangeAction::entered);
+  const WriteOutcome outcome =
+      logged_write_transaction_to(active_change_log(app), files, app.journal.current, n, logged);
   switch (outcome.failure) {
     case WriteFailure::none:
       return true;
@@ -559,6 +609,9 @@ bool write_transaction(App& app, uint32_t n) {
     case WriteFailure::write_error:
       report_write_error(app, *outcome.file);
       break;
+    case WriteFailure::log_error:
+      refuse_transaction(app, write_error_message(active_change_log_name(app)));
+      break;
   }
   return false;
 }
@@ -569,13 +622,34 @@ bool rewrite_journal_record(App& app, uint32_t n) {
     return false;
   }
   DataFileSet& files = app.years.files;
+  const JournalRecord& record = app.journal.current.record;
+  std::optional<RecordWrite> write = journal_record_write(files.journal, n, record);
+  std::optional<uint64_t> sequence;
+  if (write) {
+    const ChangeAction action =
+        write->before.size() == kJournalRecordSize
+            ? journal_rewrite_action(
+                  decode_journal_record(std::span<const uint8_t, kJournalRecordSize>(
+                      write->before.data(), kJournalRecordSize)),
+                  record)
+            : ChangeAction::corrected;
+    sequence = begin_logged_change(app, action, {std::move(*write)});
+  }
+  if (!sequence) {
+    refuse_transaction(app, write_error_message(active_change_log_name(app)));
+    return false;
+  }
   FileBefore before(files.journal);
   before.keep(journal_offset(n), kJournalRecordSize);
   if (!write_journal_record(files, app.journal.current.record, n)) {
-    before.put_back();
+    const bool put_back = before.put_back();
+    complete_logged_change(app, *sequence,
+                           put_back ? ChangeOutcome::not_applied
+                                    : outcome_of_failed_write(app.changelog.writer, files));
     report_write_error(app, files.journal);
     return false;
   }
+  complete_logged_change(app, *sequence, ChangeOutcome::applied);
   advance_past(files.next_journal, n);
   return true;
 }

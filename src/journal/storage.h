@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "changelog/change_log.h"
 #include "journal/journal_state.h"
 #include "journal/records.h"
 #include "platform/files.h"
@@ -17,6 +18,7 @@ namespace morvane {
 
 struct App;
 struct DataFileSet;
+class ChangeLogWriter;
 
 inline constexpr int kStorageMessageRow = 18;
 inline constexpr char kTransactionLimitMessage[] =
@@ -92,7 +94,9 @@ bool read_transaction(App& app, uint32_t n);
 // run of consecutive records of the chain in one read.
 void load_allocation(App& app);
 
-// Writes the whole current transaction as number n. A special or comment
+// Writes the whole current transaction as number n, described first in the
+// year's change log as `action` (none: entered, or corrected for a number
+// below the journal's next one). A special or comment
 // link at or beyond its file's next number names no record of this
 // transaction (only a damaged record has one): the text is given a new
 // record at the next number, or no record when it is blank. Refuses a number
@@ -100,8 +104,9 @@ void load_allocation(App& app);
 // failed write shows "Error Writing ... - Transaction Not Recorded". On any
 // refusal or failure: one key is awaited, the pending command becomes 1, no
 // next record number moves, the current transaction is as it was, and false
-// is returned.
-bool write_transaction(App& app, uint32_t n);
+// is returned. A log that cannot be written is such a failure, shown with the
+// log's name, and nothing is written.
+bool write_transaction(App& app, uint32_t n, std::optional<ChangeAction> action = std::nullopt);
 // The same on any year's files, without a word on the screen: what kept the
 // transaction from being written (the file whose write failed for a write
 // error), with the files, their next numbers and `current` as they were.
@@ -111,15 +116,24 @@ enum class WriteFailure {
   breakdown_full,
   special_full,
   comment_full,
-  write_error
+  write_error,
+  log_error  // the change log could not be written: nothing was
 };
 struct WriteOutcome {
   WriteFailure failure = WriteFailure::none;
   const File* file = nullptr;
 };
 WriteOutcome write_transaction_to(DataFileSet& files, CurrentTransaction& current, uint32_t n);
+// The same, described first in `log` (the year's change log; none: it could
+// not be opened) as `action`: the write rehearsed to learn the records it
+// changes, the entry appended and committed, the write made, the entry
+// completed. Refusals are made as by write_transaction_to, with no entry.
+WriteOutcome logged_write_transaction_to(ChangeLogWriter* log, DataFileSet& files,
+                                         CurrentTransaction& current, uint32_t n,
+                                         ChangeAction action);
 // Writes the current journal record alone (flags as they are, so the deleted
-// bit is kept), with the same failure handling.
+// bit is kept), with the same failure handling; logged as what it changed
+// of the record on disk (journal_rewrite_action).
 bool rewrite_journal_record(App& app, uint32_t n);
 // Writes the allocation table into the breakdown file.
 bool store_allocation(App& app);

@@ -282,6 +282,7 @@ File& File::operator=(File&& other) noexcept {
     faults_ = std::move(other.faults_);
     dos_name_ = std::move(other.dos_name_);
     host_path_ = std::move(other.host_path_);
+    overlay_ = std::exchange(other.overlay_, std::nullopt);
   }
   return *this;
 }
@@ -292,6 +293,7 @@ File::~File() {
 
 long File::read(void* buffer, std::size_t count) {
   if (fd_ < 0) return -1;
+  if (overlay_) return rehearse_read(buffer, count);
   if (faults_ && faults_->fires(FaultPlan::Kind::read, dos_name_, ::lseek(fd_, 0, SEEK_CUR))) {
     return -1;
   }
@@ -309,6 +311,7 @@ long File::read(void* buffer, std::size_t count) {
 
 long File::write(const void* buffer, std::size_t count) {
   if (fd_ < 0) return -1;
+  if (overlay_) return rehearse_write(buffer, count);
   if (fail_writes_) return 0;
   if (faults_) faults_->pass_write_point();
   if (faults_ && faults_->fires(FaultPlan::Kind::write, dos_name_, ::lseek(fd_, 0, SEEK_CUR))) {
@@ -332,6 +335,10 @@ long File::write_bytes(const void* buffer, std::size_t count) {
 }
 
 bool File::seek(std::int64_t offset) {
+  if (overlay_ && fd_ >= 0 && offset >= 0) {
+    overlay_->position = offset;
+    return true;
+  }
   return fd_ >= 0 && offset >= 0 && ::lseek(fd_, offset, SEEK_SET) == offset;
 }
 
@@ -344,12 +351,14 @@ bool File::write_at(std::int64_t offset, const void* buffer, std::size_t count) 
 }
 
 std::int64_t File::length() const {
+  if (fd_ >= 0 && overlay_) return overlay_->written.length;
   struct stat info {};
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
   return info.st_size;
 }
 
 bool File::commit() {
+  if (fd_ >= 0 && overlay_) return true;
   if (fd_ < 0 || fail_writes_) return false;
   if (faults_ && faults_->fires(FaultPlan::Kind::commit, dos_name_, 0)) return false;
   if (::fsync(fd_) != 0) return false;
@@ -361,7 +370,99 @@ bool File::commit() {
 }
 
 bool File::truncate(std::int64_t length) {
+  if (fd_ >= 0 && length >= 0 && overlay_) {
+    RehearsedBytes& written = overlay_->written;
+    written.length = length;
+    overlay_->disk_length = std::min(overlay_->disk_length, length);
+    std::erase_if(written.runs, [&](const auto& run) { return run.first >= length; });
+    if (!written.runs.empty()) {
+      auto& [start, bytes] = *written.runs.rbegin();
+      if (start + static_cast<std::int64_t>(bytes.size()) > length)
+        bytes.resize(static_cast<std::size_t>(length - start));
+    }
+    return true;
+  }
   return fd_ >= 0 && length >= 0 && ::ftruncate(fd_, length) == 0;
+}
+
+bool File::begin_rehearsal() {
+  if (fd_ < 0) return false;
+  const std::int64_t at = ::lseek(fd_, 0, SEEK_CUR);
+  const std::int64_t disk = length();
+  if (disk < 0) return false;
+  overlay_ = Overlay{{{}, disk}, disk, std::max<std::int64_t>(at, 0)};
+  return true;
+}
+
+File::RehearsedBytes File::end_rehearsal() {
+  RehearsedBytes written;
+  if (overlay_) written = std::move(overlay_->written);
+  overlay_.reset();
+  return written;
+}
+
+// The disk's bytes where the rehearsal wrote none and the file still
+// reaches, zeros where it was extended, the rehearsed bytes over them.
+long File::rehearse_read(void* buffer, std::size_t count) {
+  Overlay& overlay = *overlay_;
+  const std::int64_t start = overlay.position;
+  const std::int64_t end =
+      std::max(start, std::min(overlay.written.length, start + static_cast<std::int64_t>(count)));
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  const auto size = static_cast<std::size_t>(end - start);
+  std::fill(bytes, bytes + size, std::uint8_t{0});
+  const std::int64_t disk_end = std::min(end, overlay.disk_length);
+  for (std::int64_t at = start; at < disk_end;) {
+    const ssize_t got =
+        ::pread(fd_, bytes + (at - start), static_cast<std::size_t>(disk_end - at), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    at += got;
+  }
+  const auto& runs = overlay.written.runs;
+  auto run = runs.upper_bound(start);
+  if (run != runs.begin()) --run;
+  for (; run != runs.end() && run->first < end; ++run) {
+    const std::int64_t from = std::max(start, run->first);
+    const std::int64_t to =
+        std::min(end, run->first + static_cast<std::int64_t>(run->second.size()));
+    if (from >= to) continue;
+    std::copy(run->second.begin() + (from - run->first), run->second.begin() + (to - run->first),
+              bytes + (from - start));
+  }
+  overlay.position = end;
+  return static_cast<long>(size);
+}
+
+// Merged with every run it overlaps or touches, so the runs stay apart.
+long File::rehearse_write(const void* buffer, std::size_t count) {
+  Overlay& overlay = *overlay_;
+  auto& runs = overlay.written.runs;
+  const std::int64_t start = overlay.position;
+  const std::int64_t end = start + static_cast<std::int64_t>(count);
+  auto first = runs.upper_bound(start);
+  if (first != runs.begin()) {
+    auto before = std::prev(first);
+    if (before->first + static_cast<std::int64_t>(before->second.size()) >= start) first = before;
+  }
+  std::int64_t merged_start = start;
+  std::int64_t merged_end = end;
+  auto last = first;
+  for (; last != runs.end() && last->first <= end; ++last) {
+    merged_start = std::min(merged_start, last->first);
+    merged_end = std::max(merged_end, last->first + static_cast<std::int64_t>(last->second.size()));
+  }
+  std::vector<std::uint8_t> merged(static_cast<std::size_t>(merged_end - merged_start));
+  for (auto run = first; run != last; ++run)
+    std::copy(run->second.begin(), run->second.end(), merged.begin() + (run->first - merged_start));
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  std::copy(bytes, bytes + count, merged.begin() + (start - merged_start));
+  runs.erase(first, last);
+  runs.emplace(merged_start, std::move(merged));
+  overlay.written.length = std::max(overlay.written.length, end);
+  overlay.position = end;
+  return static_cast<long>(count);
 }
 
 std::optional<std::time_t> File::modification_time() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,25 @@ class File {
   bool try_lock_shared();
   bool close();
 
+  // A rehearsal of writes: while it lasts, write_at and write put their
+  // bytes in memory instead of on disk, read_at, read and length see them
+  // over the file's bytes, truncate sets the length they see, and commit
+  // succeeds without touching the disk; no write point and no fault is
+  // counted. So the records a write would change can be known before it is
+  // made. False when the file is not open.
+  bool begin_rehearsal();
+  bool rehearsing() const { return overlay_.has_value(); }
+  // What a rehearsal wrote: runs of bytes by offset (touching writes merged
+  // into one run), and the length it left the file at.
+  struct RehearsedBytes {
+    std::map<std::int64_t, std::vector<std::uint8_t>> runs;
+    std::int64_t length = 0;
+  };
+  // What the rehearsal under way has written (nothing when none is).
+  const RehearsedBytes* rehearsed() const { return overlay_ ? &overlay_->written : nullptr; }
+  // Ends the rehearsal: nothing it wrote stays.
+  RehearsedBytes end_rehearsal();
+
  private:
   friend class Drives;
   friend class StagedFile;
@@ -82,8 +102,16 @@ class File {
   std::shared_ptr<FaultPlan> faults_;
   std::string dos_name_;
   std::string host_path_;
+  struct Overlay {
+    RehearsedBytes written;
+    std::int64_t disk_length = 0;  // disk bytes below this are seen where nothing was written
+    std::int64_t position = 0;
+  };
+  std::optional<Overlay> overlay_;
 
   long write_bytes(const void* buffer, std::size_t count);
+  long rehearse_read(void* buffer, std::size_t count);
+  long rehearse_write(const void* buffer, std::size_t count);
 };
 
 // A whole new file written beside the file it is to replace, under a fresh

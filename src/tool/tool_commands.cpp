@@ -141,10 +141,18 @@ int run_balances(const YearData& data, const Options& options, const Settings& s
   return balances.breaches.empty() ? kToolDone : kToolFoundFaults;
 }
 
-int run_check(const YearData& data, std::ostream& out) {
+// The year's files, then its change log: its chain, and every record it
+// wrote holding what it last logged there.
+int run_check(const OpenedYear& opened, std::ostream& out) {
+  const YearData& data = *opened.data;
   const std::vector<Finding> findings = check_year(data);
   for (const Finding& finding : findings) out << finding_line(data, finding) << "\n";
-  if (findings.empty()) {
+  std::size_t log_findings = report_change_log_findings(data, opened.change_log, out);
+  if (!opened.change_log.error.empty()) {
+    out << opened.change_log.error << "\n";
+    ++log_findings;
+  }
+  if (findings.empty() && log_findings == 0) {
     out << "No inconsistencies in the files of " << data.year << "\n";
     return kToolDone;
   }
@@ -177,7 +185,7 @@ int run_tool(const std::vector<std::string>& args, Drives& drives, const Setting
   } else if (options.command == "balances") {
     status = run_balances(data, options, settings, out, err);
   } else {
-    status = run_check(data, out);
+    status = run_check(opened, out);
   }
   if (!out.flush()) {
     err << "morvane-tool: the output could not be written\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "changelog/change_log.h"
 #include "years/data_file_names.h"
 #include "years/year_list.h"
 
@@ -86,11 +87,22 @@ std::optional<uint8_t> drive_code_named(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+// The year not read, and why.
+OpenedYear refused(std::string error) {
+  OpenedYear opened;
+  opened.error = std::move(error);
+  return opened;
+}
+
+}  // namespace
+
 OpenedYear read_year(Drives& drives, const YearRequest& request) {
   const Location where = locate(drives, request);
-  if (!where.error.empty()) return {std::nullopt, where.error};
+  if (!where.error.empty()) return refused(where.error);
   if (where.year < kFirstYear || where.year > kLastYear) {
-    return {std::nullopt, "--year " + std::to_string(where.year) + ": not a year 1960-2086"};
+    return refused("--year " + std::to_string(where.year) + ": not a year 1960-2086");
   }
   const DataFileNames names = data_file_names(where.year, where.code);
   YearData data;
@@ -101,32 +113,54 @@ OpenedYear read_year(Drives& drives, const YearRequest& request) {
   DirectoryHold folder = drives.hold_directory_shared(names.folder);
   const std::string set_record = names.folder + kSetInstallRecord;
   if (drives.exists(set_record)) {
-    return {std::nullopt, shown_name(drives, set_record) +
-                              ": a backup into this folder stopped before all its files were in "
-                              "place, so they are of two backups; open the year in the program, "
-                              "or make the backup again, to finish it"};
+    return refused(shown_name(drives, set_record) +
+                   ": a backup into this folder stopped before all its files were in "
+                   "place, so they are of two backups; open the year in the program, "
+                   "or make the backup again, to finish it");
   }
   // Held until every file has been read: the program cannot open the year meanwhile.
   File lock = drives.open(names.names[static_cast<int>(DataFile::journal)], OpenMode::read_only);
-  if (!lock.is_open()) return {std::nullopt, open_failure(drives, lock)};
+  if (!lock.is_open()) return refused(open_failure(drives, lock));
   if (!lock.try_lock_shared()) {
-    return {std::nullopt, shown_name(drives, lock.dos_name()) +
-                              ": the year is open in the program, which may be writing it; "
-                              "try again once the program has left the year"};
+    return refused(shown_name(drives, lock.dos_name()) +
+                   ": the year is open in the program, which may be writing it; "
+                   "try again once the program has left the year");
   }
   for (int at = 0; at < 8; ++at) {
     const auto kind = static_cast<DataFile>(at);
     data.names[at] = shown_name(drives, names.names[at]);
     File file = drives.open(names.names[at], OpenMode::read_only);
-    if (!file.is_open()) return {std::nullopt, open_failure(drives, file)};
+    if (!file.is_open()) return refused(open_failure(drives, file));
     data.sizes[at] = file.length();
     if (data.sizes[at] < 0 ||
         !read_into(file, data.sizes[at], readable_bytes(kind), data.bytes[at])) {
-      return {std::nullopt, data.names[at] + ": cannot be read"};
+      return refused(data.names[at] + ": cannot be read");
     }
   }
+  ChangeLogFile log = read_change_log_file(drives, change_log_name(names.prefix));
   load_year_lists(data);
-  return {std::move(data), ""};
+  return {std::move(data), "", std::move(log)};
+}
+
+ChangeLogFile read_change_log_file(Drives& drives, const std::string& dos_name) {
+  ChangeLogFile log;
+  log.name = drives.host_path(dos_name).value_or(dos_name);
+  File file = drives.open(dos_name, OpenMode::read_only);
+  if (!file.is_open()) {
+    if (!file.missing()) log.error = log.name + ": " + file.failure_reason();
+    return log;
+  }
+  log.present = true;
+  const int64_t length = file.length();
+  if (length < 0) {
+    log.error = log.name + ": cannot be read";
+    return log;
+  }
+  log.bytes.resize(static_cast<std::size_t>(length));
+  if (!log.bytes.empty() && !file.read_at(0, log.bytes.data(), log.bytes.size())) {
+    log.error = log.name + ": cannot be read";
+  }
+  return log;
 }
 
 }  // namespace morvane

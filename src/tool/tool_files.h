@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "tool/year_data.h"
@@ -27,9 +28,22 @@ struct YearRequest {
 // before its set was in place is refused. The program holds the journal's
 // exclusive lock while the year is open in it; then the year is refused at
 // once, since its files may be half written.
+// The log file of a year: its bytes, or that it is missing (a year kept
+// before the log, which the program gives one at its next opening).
+struct ChangeLogFile {
+  bool present = false;
+  std::string name;  // as shown in messages: the file's path
+  std::vector<uint8_t> bytes;
+  std::string error;  // why it could not be read; empty when it could
+};
+ChangeLogFile read_change_log_file(Drives& drives, const std::string& dos_name);
+
+// The year's change log is read with its files, under the same hold and
+// lock, so that the records it describes are the ones read.
 struct OpenedYear {
   std::optional<YearData> data;
   std::string error;
+  ChangeLogFile change_log;
 };
 OpenedYear read_year(Drives& drives, const YearRequest& request);
 

@@ -94,24 +94,6 @@ LogOptions parse_log_options(const std::vector<std::string>& args) {
   return options;
 }
 
-// The year's file prefix as read_year finds the year: the drive from
-// --drive, else the year list's drive of the year.
-std::optional<std::string> year_prefix(Drives& drives, const YearRequest& request, int year) {
-  uint8_t code = kNoDrive;
-  if (request.drive) {
-    code = drive_code_named(*request.drive).value_or(kNoDrive);
-  } else {
-    File file = drives.open("MVND", OpenMode::read_only);
-    YearList list;
-    if (!file.is_open() || !file.read_at(0, list.bytes.data(), list.bytes.size())) {
-      return std::nullopt;
-    }
-    code = drive_code_at(list, index_of_year(year));
-  }
-  if (code == kNoDrive) return std::nullopt;
-  return data_file_names(year, code).prefix;
-}
-
 }  // namespace
 
 bool is_log_command(const std::vector<std::string>& args) {
@@ -124,27 +106,6 @@ bool is_log_command(const std::vector<std::string>& args) {
     }
   }
   return false;
-}
-
-ChangeLogFile read_change_log_file(Drives& drives, const std::string& dos_name) {
-  ChangeLogFile log;
-  log.name = drives.host_path(dos_name).value_or(dos_name);
-  File file = drives.open(dos_name, OpenMode::read_only);
-  if (!file.is_open()) {
-    if (!file.missing()) log.error = log.name + ": " + file.failure_reason();
-    return log;
-  }
-  log.present = true;
-  const int64_t length = file.length();
-  if (length < 0) {
-    log.error = log.name + ": cannot be read";
-    return log;
-  }
-  log.bytes.resize(static_cast<std::size_t>(length));
-  if (!log.bytes.empty() && !file.read_at(0, log.bytes.data(), log.bytes.size())) {
-    log.error = log.name + ": cannot be read";
-  }
-  return log;
 }
 
 std::size_t report_change_log_findings(const YearData& data, const ChangeLogFile& log,
@@ -172,29 +133,15 @@ int run_log_command(const std::vector<std::string>& args, Drives& drives, const 
            "as before -> after; --since keeps the entries from that day on (UTC).\n";
     return out.flush() ? kToolDone : kToolFailed;
   }
-  // The journal's shared lock, held from before the year is read until the
-  // log is: the program cannot write either meanwhile.
-  File lock;
-  std::optional<std::string> prefix;
-  if (options.year.year) prefix = year_prefix(drives, options.year, *options.year.year);
-  if (prefix) {
-    lock = drives.open(*prefix + kDataFileLetters[static_cast<int>(DataFile::journal)],
-                       OpenMode::read_only);
-    if (lock.is_open() && !lock.try_lock_shared()) lock.close();
-  }
+  // Read by read_year with the year's files, under the folder's shared hold
+  // and the journal's shared lock: the program cannot write either meanwhile.
   const OpenedYear opened = read_year(drives, options.year);
   if (!opened.data) {
     err << "morvane-tool: " << opened.error << "\n";
     return kToolFailed;
   }
   const YearData& data = *opened.data;
-  if (!prefix) prefix = year_prefix(drives, options.year, data.year);
-  if (!prefix) {
-    err << "morvane-tool: no drive is designated for " << data.year << " (give --drive)\n";
-    return kToolFailed;
-  }
-  const ChangeLogFile log = read_change_log_file(drives, change_log_name(*prefix));
-  lock.close();
+  const ChangeLogFile& log = opened.change_log;
   if (!log.error.empty()) {
     err << "morvane-tool: " << log.error << "\n";
     return kToolFailed;

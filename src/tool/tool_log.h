@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "tool/change_log_report.h"
+#include "tool/tool_files.h"
 #include "tool/year_data.h"
 
 namespace morvane {
@@ -23,16 +24,6 @@ bool is_log_command(const std::vector<std::string>& args);
 // `err`), 2 when it cannot run.
 int run_log_command(const std::vector<std::string>& args, Drives& drives, const Settings& settings,
                     std::ostream& out, std::ostream& err);
-
-// The log file of a year: its bytes, or that it is missing (a year kept
-// before the log, which the program gives one at its next opening).
-struct ChangeLogFile {
-  bool present = false;
-  std::string name;  // as shown in messages: the file's path
-  std::vector<uint8_t> bytes;
-  std::string error;  // why it could not be read; empty when it could
-};
-ChangeLogFile read_change_log_file(Drives& drives, const std::string& dos_name);
 
 // For `check`: prints every finding of the log and the files against it,
 // "<file>: <text>", and returns their number (a missing log has none).

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/exit.h"
+#include "changelog/change_logging.h"
 #include "journal/records.h"
 #include "lists/list_file.h"
 #include "years/year_list.h"
@@ -228,6 +229,8 @@ bool open_journal_files(App& app, YearOpening opening) {
     take_in_opened_file(files, kind.file, file);
     handle_of(files, kind.file) = std::move(file);
   }
+  // Under the journal's lock: no other copy appends to the log meanwhile.
+  open_active_change_log(app);
   // Another year: the reconciliation starts afresh, and the transaction
   // screens stop offering the return to a list of the year before.
   app.reconcile = ReconcileState{};

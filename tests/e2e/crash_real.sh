@@ -5,7 +5,8 @@
 # of its write points; then started again: the year opens straight into the
 # main menu, every file holds whole records, the three earlier transactions
 # and their companions are intact, and the new one is either missing or
-# whole. Then the same for a backup onto drive A over an older one, at each
+# whole. The year has been opened once before, so its change log is there.
+# Then the same for a backup onto drive A over an older one, at each
 # of its write points: every copy is the old one or the new one, the set as
 # its record finishes it is one backup or the other, and the next backup
 # leaves the new one whole with nothing staged beside it. Exit 77 (skipped)
@@ -58,9 +59,18 @@ PY
 
 open_session
 
-# The disbursement writes its special name, its comment and its journal
-# record: three write points; a fourth is never reached.
-for n in 1 2 3 4; do
+# The year opened once before, so that its change log has its baseline.
+rm -rf "$work/world"
+cp -r "$work/pristine" "$work/world"
+start_program "" && quit_from_menu || fail "the first opening did not reach the menu"
+[[ -s "$work/world/C/MVN1993L" ]] || fail "the first opening made no change log"
+rm -rf "$work/pristine"
+cp -r "$work/world" "$work/pristine"
+
+# The disbursement appends its log entry, writes its special name, its
+# comment and its journal record, and appends the entry's completion: five
+# write points; a sixth is never reached.
+for n in 1 2 3 4 5 6; do
   rm -rf "$work/world"
   cp -r "$work/pristine" "$work/world"
   start_program "MORVANE_KILL_AT_WRITE=$n" || continue
@@ -73,7 +83,7 @@ for n in 1 2 3 4; do
     typed "$field"
     keys Enter
   done
-  if ((n <= 3)); then
+  if ((n <= 5)); then
     wait_for "AFTER-EXIT" || continue
     status=$(exit_status)
     [[ $status == 137 ]] || fail "kill at $n: status '$status', not 137 (SIGKILL)"
@@ -105,8 +115,8 @@ check_backup() {
   python3 - "$work/world" "$1" <<'PY'
 import os, sys
 world, stage = sys.argv[1], sys.argv[2]
-names = [f"MVN1993{letter}" for letter in "PAIJBSCE"] + ["MVND"]
-new = {name: open(f"{world}/C/{name}", "rb").read() for name in names[:8]}
+names = [f"MVN1993{letter}" for letter in "PAIJBSCEL"] + ["MVND"]
+new = {name: open(f"{world}/C/{name}", "rb").read() for name in names[:9]}
 new["MVND"] = open(f"{world}/MVND", "rb").read()[:251]
 now = {name: open(f"{world}/A/{name}", "rb").read() for name in names}
 problems = [f"{name} is neither copy" for name in names if now[name] not in (b"old", new[name])]
@@ -136,18 +146,19 @@ finish_backup() {
 }
 
 mkdir -p "$work/pristine/A"
-for name in MVN1993P MVN1993A MVN1993I MVN1993J MVN1993B MVN1993S MVN1993C MVN1993E MVND; do
+for name in MVN1993P MVN1993A MVN1993I MVN1993J MVN1993B MVN1993S MVN1993C MVN1993E MVN1993L MVND; do
   printf old > "$work/pristine/A/$name"
 done
 
-# Copies of the nine files (nine writes), the set's record (a write and a
-# rename) and nine renames: twenty write points; a twenty-first is never reached.
-for n in $(seq 1 21); do
+# Copies of the nine files and the change log (ten writes), the set's record
+# (a write and a rename) and ten renames: twenty-two write points; a
+# twenty-third is never reached.
+for n in $(seq 1 23); do
   rm -rf "$work/world"
   cp -r "$work/pristine" "$work/world"
   start_program "MORVANE_KILL_AT_WRITE=$n" || continue
   start_backup || continue
-  if ((n <= 20)); then
+  if ((n <= 22)); then
     wait_for "AFTER-EXIT" || continue
     status=$(exit_status)
     [[ $status == 137 ]] || fail "backup killed at $n: status '$status', not 137 (SIGKILL)"

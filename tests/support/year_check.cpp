@@ -5,6 +5,7 @@
 #include <set>
 #include <span>
 
+#include "changelog/change_log.h"
 #include "journal/records.h"
 #include "lists/list_file.h"
 #include "support/harness.h"
@@ -105,7 +106,47 @@ YearFilesOnDisk read_year_files(const fs::path& drive_dir, int year,
     if (fs::exists(path)) found.files[letter] = read_bytes(path);
   }
   if (fs::exists(year_list_file)) found.year_list = read_bytes(year_list_file);
+  const fs::path log = drive_dir / year_file_name(year, kChangeLogLetter);
+  if (fs::exists(log)) found.change_log = read_bytes(log);
   return found;
+}
+
+std::vector<std::string> change_log_faults(const YearFilesOnDisk& year, bool all_completed) {
+  std::vector<std::string> faults;
+  if (!year.change_log) return faults;
+  const ParsedChangeLog log = parse_change_log(*year.change_log);
+  for (const LogFinding& finding : log.findings) faults.push_back("log: " + finding.text);
+  std::vector<LogFinding> between;
+  const LoggedImages images = last_logged_images(log, &between);
+  for (const LogFinding& finding : between) faults.push_back("log: " + finding.text);
+  const RecordReader read = [&](char letter, int64_t offset,
+                                std::size_t count) -> std::optional<std::vector<uint8_t>> {
+    if (!year.has(letter)) return std::vector<uint8_t>{};
+    const std::vector<uint8_t>& bytes = year[letter];
+    if (offset < 0) return std::nullopt;
+    const auto from = std::min(bytes.size(), static_cast<std::size_t>(offset));
+    const auto to = std::min(bytes.size(), from + count);
+    return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  for (const LogFinding& finding : check_logged_images(images, read))
+    faults.push_back(finding.text);
+  if (all_completed && !log.unfinished.empty()) faults.push_back("log: an entry is unfinished");
+  return faults;
+}
+
+std::vector<LoggedChange> logged_changes(const YearFilesOnDisk& year) {
+  std::vector<LoggedChange> changes;
+  if (!year.change_log) return changes;
+  const ParsedChangeLog log = parse_change_log(*year.change_log);
+  for (const LogRecord& record : log.records) {
+    const auto* entry = std::get_if<ChangeEntry>(&record.body);
+    if (entry == nullptr) continue;
+    const auto outcome = log.outcomes.find(entry->sequence);
+    changes.push_back(
+        {entry->action, outcome == log.outcomes.end() ? uint8_t{0} : outcome->second});
+  }
+  return changes;
 }
 
 std::vector<std::string> year_faults(const YearFilesOnDisk& year, bool allow_torn_tail) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace morvane::testing {
 struct YearFilesOnDisk {
   std::map<char, std::vector<uint8_t>> files;
   std::vector<uint8_t> year_list;
+  // The year's change log, kept apart: its times differ from run to run.
+  std::optional<std::vector<uint8_t>> change_log;
   bool has(char letter) const { return files.count(letter) != 0; }
   const std::vector<uint8_t>& operator[](char letter) const { return files.at(letter); }
 };
@@ -35,6 +38,21 @@ YearFilesOnDisk read_year_files(const std::filesystem::path& drive_dir, int year
 // file may end in part of a record (a crash during an append leaves one,
 // and the next append at the record number writes over it).
 std::vector<std::string> year_faults(const YearFilesOnDisk& year, bool allow_torn_tail = false);
+
+// What the year's change log shows against its files: every finding of its
+// chain and of the records it wrote (an unfinished last entry is accepted
+// while its records hold its before- or after-images), one text each, and
+// with `all_completed` every entry without its completion too (the log
+// after the year has been opened again, which finishes it). A missing log
+// has none.
+std::vector<std::string> change_log_faults(const YearFilesOnDisk& year, bool all_completed = false);
+// The change entries of the log, in order: their action and outcome (0 for
+// none yet).
+struct LoggedChange {
+  uint16_t action = 0;
+  uint8_t outcome = 0;
+};
+std::vector<LoggedChange> logged_changes(const YearFilesOnDisk& year);
 
 // The next record numbers an open year holds against those its files' sizes give.
 std::vector<std::string> next_number_faults(const DataFileSet& files);

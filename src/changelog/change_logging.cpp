@@ -1,0 +1,83 @@
+#include "changelog/change_logging.h"
+
+#include <utility>
+
+#include "app/app.h"
+#include "changelog/change_log_writer.h"
+#include "screen/screen.h"
+
+namespace morvane {
+namespace {
+
+// Where the year's opening shows its other failures.
+constexpr int kLogMessageRow = 17;
+
+// The prefix of the year's names; a set opened by its names alone is known
+// by its journal's name.
+std::string prefix_of(const DataFileSet& files) {
+  if (!files.prefix.empty()) return files.prefix;
+  const std::string& journal = files.journal.dos_name();
+  if (journal.empty()) return {};
+  return journal.substr(0, journal.size() - 1);
+}
+
+bool open_for_year(App& app) {
+  ChangeLogState& state = app.changelog;
+  const DataFileSet& files = app.years.files;
+  state.prefix.clear();
+  const std::string prefix = prefix_of(files);
+  if (prefix.empty()) return false;
+  if (!open_year_change_log(state.writer, app.drives, prefix, files.year, process_log_identity())) {
+    state.writer.close();
+    return false;
+  }
+  state.prefix = prefix;
+  return true;
+}
+
+}  // namespace
+
+void open_active_change_log(App& app) {
+  if (open_for_year(app)) return;
+  // Told now, and again by every change it refuses until it can be written.
+  show_message(app.screen, kLogMessageRow, "Error Writing " + active_change_log_name(app));
+  acknowledge_key(app.screen);
+  clear_rows(app.screen, kLogMessageRow, kLogMessageRow);
+}
+
+ChangeLogWriter* active_change_log(App& app) {
+  ChangeLogState& state = app.changelog;
+  if (state.writer.is_open() && !state.prefix.empty() && state.prefix == prefix_of(app.years.files))
+    return &state.writer;
+  return open_for_year(app) ? &state.writer : nullptr;
+}
+
+std::string active_change_log_name(const App& app) {
+  return change_log_name(prefix_of(app.years.files));
+}
+
+std::optional<uint64_t> begin_logged_change(App& app, ChangeAction action,
+                                            std::vector<RecordWrite> writes) {
+  ChangeLogWriter* log = active_change_log(app);
+  if (log == nullptr) return std::nullopt;
+  return log->begin(action, std::move(writes));
+}
+
+void complete_logged_change(App& app, uint64_t sequence, ChangeOutcome outcome) {
+  if (ChangeLogWriter* log = active_change_log(app)) log->complete(sequence, outcome);
+}
+
+LoggedSave logged_file_save(App& app, ChangeAction action, char file, uint32_t record,
+                            const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
+                            const std::function<bool()>& save) {
+  std::optional<RecordWrite> write = changed_span(file, record, before, after);
+  if (!write) return save() ? LoggedSave::saved : LoggedSave::save_failed;
+  const std::optional<uint64_t> sequence = begin_logged_change(app, action, {std::move(*write)});
+  if (!sequence) return LoggedSave::log_failed;
+  const bool saved = save();
+  complete_logged_change(app, *sequence,
+                         saved ? ChangeOutcome::applied : ChangeOutcome::not_applied);
+  return saved ? LoggedSave::saved : LoggedSave::save_failed;
+}
+
+}  // namespace morvane

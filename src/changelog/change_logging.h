@@ -1,0 +1,52 @@
+// The program's side of the change log: the active year's log opened with
+// the year, and each change to its files described there before it is made
+// and completed after it. A log that cannot be written stops the change.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "changelog/change_log.h"
+
+namespace morvane {
+
+struct App;
+class ChangeLogWriter;
+
+// At the year's opening, once its journal is locked: the log opened, given
+// its baseline when it has no records, and an entry a stop left unfinished
+// completed. A log that cannot be opened or written is shown ("Error
+// Writing" and its name, a key) and tried again at the next change.
+void open_active_change_log(App& app);
+
+// The active year's log, opened as above when it is not open for the
+// year's files yet; nothing when it cannot be.
+ChangeLogWriter* active_change_log(App& app);
+
+// The name shown when the active year's log cannot be written.
+std::string active_change_log_name(const App& app);
+
+// The entry of a change to the active year's files, appended and committed
+// before any of its writes: its sequence, or nothing when the log cannot be
+// written (the change must then not be made).
+std::optional<uint64_t> begin_logged_change(App& app, ChangeAction action,
+                                            std::vector<RecordWrite> writes);
+// Its completion after the writes. A completion that cannot be written is
+// made at the year's next opening from what the records hold.
+void complete_logged_change(App& app, uint64_t sequence, ChangeOutcome outcome);
+
+// A whole-file save of the year's file with letter `file` from `before` to
+// `after`, logged as one write of the bytes that differ (record `record`:
+// 0, or the entry saved), and made by `save`, which returns whether it was:
+// "Error Writing" and the log's name is for the caller to show when the
+// log cannot be written; then `save` is not run. Nothing is logged when the
+// bytes are the same.
+enum class LoggedSave { saved, save_failed, log_failed };
+LoggedSave logged_file_save(App& app, ChangeAction action, char file, uint32_t record,
+                            const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
+                            const std::function<bool()>& save);
+
+}  // namespace morvane

@@ -1,0 +1,270 @@
+// The change log as the program keeps it: every change described before
+// its writes and completed after them, the year's first opening giving it
+// its baseline, the backup copying it, and morvane-tool reading and
+// checking it. The writes a transaction will make are known by rehearsing
+// them on the files (File::begin_rehearsal).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "changelog/change_log.h"
+#include "changelog/change_log_writer.h"
+#include "journal/records.h"
+#include "platform/files.h"
+#include "support/harness.h"
+#include "support/program_run.h"
+#include "support/year_check.h"
+#include "support/year_data.h"
+#include "tool/tool_commands.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramRun;
+
+std::vector<uint8_t> bytes_of(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A rehearsal writes nothing to disk and counts no write point, yet every
+// read sees what it wrote, over the file's bytes; once it ends the file is
+// the disk's again.
+TEST(FileRehearsal, WritesStayInMemoryAndReadsSeeThem) {
+  testing::TempDir dir;
+  Drives drives(dir.path().string(), [](const std::string&) { return std::nullopt; });
+  File file = drives.open("C:\\F", OpenMode::create_truncate);
+  ASSERT_TRUE(file.is_open());
+  ASSERT_TRUE(file.write_at(0, "abcdefgh", 8));
+  const long points = drives.write_points();
+  drives.fail_commit("F", 1);
+
+  ASSERT_TRUE(file.begin_rehearsal());
+  EXPECT_TRUE(file.write_at(2, "XY", 2));
+  EXPECT_TRUE(file.write_at(4, "Z", 1));    // touches the run before it: merged
+  EXPECT_TRUE(file.write_at(10, "QQ", 2));  // past the end: a gap of zeros before it
+  EXPECT_TRUE(file.commit());
+  EXPECT_EQ(file.length(), 12);
+  std::vector<uint8_t> seen(12);
+  ASSERT_TRUE(file.read_at(0, seen.data(), seen.size()));
+  EXPECT_EQ(seen, (std::vector<uint8_t>{'a', 'b', 'X', 'Y', 'Z', 'f', 'g', 'h', 0, 0, 'Q', 'Q'}));
+  // A sequential read goes on from where the last one ended.
+  ASSERT_TRUE(file.seek(3));
+  char two[2];
+  EXPECT_EQ(file.read(two, 2), 2);
+  EXPECT_EQ(std::string(two, 2), "YZ");
+  EXPECT_TRUE(file.truncate(5));
+  EXPECT_EQ(file.length(), 5);
+  EXPECT_FALSE(file.read_at(0, seen.data(), 6)) << "the truncated length is read";
+  EXPECT_TRUE(file.write_at(7, "W", 1));
+  ASSERT_TRUE(file.read_at(0, seen.data(), 8));
+  EXPECT_EQ(std::vector<uint8_t>(seen.begin(), seen.begin() + 8),
+            (std::vector<uint8_t>{'a', 'b', 'X', 'Y', 'Z', 0, 0, 'W'}))
+      << "the disk's bytes past a cut are not seen again";
+
+  const File::RehearsedBytes written = file.end_rehearsal();
+  EXPECT_EQ(written.length, 8);
+  ASSERT_EQ(written.runs.size(), 2u);
+  EXPECT_EQ(written.runs.at(2), bytes_of("XYZ"));
+  EXPECT_EQ(written.runs.at(7), bytes_of("W"));
+  EXPECT_EQ(drives.write_points(), points) << "no write point";
+  EXPECT_EQ(drives.faults_waiting(), 1) << "the commit counted nothing";
+  EXPECT_EQ(file.length(), 8);
+  ASSERT_TRUE(file.read_at(0, seen.data(), 8));
+  EXPECT_EQ(std::vector<uint8_t>(seen.begin(), seen.begin() + 8), bytes_of("abcdefgh"));
+  EXPECT_EQ(testing::read_bytes(dir.path() / "C" / "F"), bytes_of("abcdefgh"));
+}
+
+// The populated 1993 on drive C: a world the whole program runs on.
+struct LoggedWorld {
+  LoggedWorld() { testing::write_populated_year(world); }
+  ProgramRun run(const std::string& keys, const std::function<void(Drives&)>& prepare = {}) {
+    return testing::run_program_on(world, "x" + keys, {}, prepare);
+  }
+  // morvane-tool with `args` on the world: its status, what it printed.
+  int tool(const std::vector<std::string>& args, std::string& out) {
+    Drives drives(world.string(), [](const std::string&) { return std::nullopt; });
+    std::ostringstream printed;
+    std::ostringstream errors;
+    const int status = run_tool(args, drives, Settings{}, printed, errors);
+    out = printed.str() + errors.str();
+    return status;
+  }
+  testing::YearFilesOnDisk year() const {
+    return testing::read_year_files(world / "C", testing::kPopulatedYear, world / "MVND");
+  }
+  fs::path log_path() const { return world / "C" / "MVN1993L"; }
+
+  testing::TempDir dir;
+  fs::path world = dir.path() / "world";
+};
+
+// A receipt of 100.00 from payor/payee 4 to property 12, account 9.
+constexpr char kReceipt[] =
+    "a{Enter}{Up}{Enter}3{Enter}15{Enter}100{Enter}{Enter}4{Enter}12{Enter}9{Enter}rent{Enter}"
+    "{F10}";
+// Transaction 4's amount to 125.50.
+constexpr char kCorrection[] =
+    "b4{Enter}{Enter}{Enter}{Enter}{F6}125.5{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{F10}";
+constexpr char kDeleteAndRestore[] = "d4{Enter}{Enter}+{F10}d4{Enter}{Enter}-{F10}";
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(ChangeLogging, AReceiptEnteredCorrectedDeletedAndRestoredOnScreen) {
+  LoggedWorld w;
+  const ProgramRun run = w.run(std::string(kReceipt) + kCorrection + kDeleteAndRestore);
+  EXPECT_TRUE(run.failures_shown.empty()) << run.screen;
+  const std::vector<testing::LoggedChange> changes = testing::logged_changes(w.year());
+  ASSERT_EQ(changes.size(), 4u);
+  const ChangeAction actions[] = {ChangeAction::entered, ChangeAction::corrected,
+                                  ChangeAction::deleted, ChangeAction::restored};
+  for (std::size_t at = 0; at < changes.size(); ++at) {
+    EXPECT_EQ(changes[at].action, static_cast<uint16_t>(actions[at])) << at;
+    EXPECT_EQ(changes[at].outcome, static_cast<uint8_t>(ChangeOutcome::applied)) << at;
+  }
+
+  std::string history;
+  EXPECT_EQ(w.tool({"log", "--year", "1993"}, history), kToolDone) << history;
+  EXPECT_EQ(count_of(history, "\nEntry "), 4u) << history;
+  for (const char* part :
+       {"entered  (applied)\n  Transaction 4\n", "    amount: (none) -> 100.00\n",
+        "    payor/payee: (none) -> 4 SMITH REALTY\n",
+        "corrected  (applied)\n  Transaction 4\n    amount: 100.00 -> 125.50\n",
+        "deleted  (applied)\n  Transaction 4\n    deleted: no -> yes\n",
+        "restored  (applied)\n  Transaction 4\n    deleted: yes -> no\n"}) {
+    EXPECT_NE(history.find(part), std::string::npos) << part << " in\n" << history;
+  }
+  // Only the entry that changed the amount names it.
+  EXPECT_EQ(count_of(history, "amount:"), 2u) << history;
+  std::string only;
+  EXPECT_EQ(w.tool({"log", "--year", "1993", "--transaction", "4"}, only), kToolDone);
+  EXPECT_EQ(count_of("\n" + only, "\nEntry "), 4u) << only;
+}
+
+// What check reports once the files or the log are changed outside the
+// program, each on a world that was sound before.
+TEST(ChangeLogging, CheckReportsWhatWasChangedOutsideTheProgram) {
+  struct Case {
+    const char* name;
+    void (*change)(LoggedWorld&);
+    const char* reported;
+  } cases[] = {
+      {"a journal byte changed",
+       [](LoggedWorld& w) {
+         std::vector<uint8_t> journal = testing::read_bytes(w.world / "C" / "MVN1993J");
+         journal[journal_offset(4) + 4] ^= 0x01;  // transaction 4's amount
+         testing::write_bytes(w.world / "C" / "MVN1993J", journal);
+       },
+       "file J record 4"},
+      {"a log entry removed",
+       [](LoggedWorld& w) {
+         std::vector<uint8_t> log = testing::read_bytes(w.log_path());
+         const ParsedChangeLog parsed = parse_change_log(log);
+         ASSERT_GE(parsed.records.size(), 3u);
+         const LogRecord& entry = parsed.records[1];  // the receipt's entry
+         log.erase(log.begin() + entry.offset, log.begin() + entry.offset + entry.length);
+         testing::write_bytes(w.log_path(), log);
+       },
+       "MVN1993L"},
+      {"the log cut part-way through an entry",
+       [](LoggedWorld& w) {
+         std::vector<uint8_t> log = testing::read_bytes(w.log_path());
+         const ParsedChangeLog parsed = parse_change_log(log);
+         const LogRecord& last = parsed.records.back();
+         log.resize(static_cast<std::size_t>(last.offset + last.length / 2));
+         testing::write_bytes(w.log_path(), log);
+       },
+       "MVN1993L"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedWorld w;
+    w.run(std::string(kReceipt) + kCorrection);
+    std::string report;
+    ASSERT_EQ(w.tool({"check", "--year", "1993"}, report), kToolDone) << report;
+    c.change(w);
+    EXPECT_EQ(w.tool({"check", "--year", "1993"}, report), kToolFoundFaults) << report;
+    EXPECT_NE(report.find(c.reported), std::string::npos) << report;
+  }
+}
+
+// A year kept before the log (its eight files alone) opens, gets its
+// baseline with the digest of each file as it was, and verifies.
+TEST(ChangeLogging, AYearWithOnlyItsEightFilesGetsItsBaseline) {
+  LoggedWorld w;
+  const testing::YearFilesOnDisk before = w.year();
+  ASSERT_FALSE(before.change_log);
+  const ProgramRun run = w.run("");
+  EXPECT_NE(run.screen.find("MAIN MENU"), std::string::npos) << run.screen;
+  const testing::YearFilesOnDisk after = w.year();
+  EXPECT_EQ(after.files, before.files) << "the data files are not touched";
+  ASSERT_TRUE(after.change_log);
+  const ParsedChangeLog log = parse_change_log(*after.change_log);
+  EXPECT_TRUE(log.findings.empty());
+  ASSERT_EQ(log.records.size(), 1u);
+  const auto* baseline = std::get_if<BaselineEntry>(&log.records[0].body);
+  ASSERT_NE(baseline, nullptr);
+  EXPECT_EQ(baseline->year, testing::kPopulatedYear);
+  ASSERT_EQ(baseline->files.size(), 8u);
+  for (const FileDigest& digest : baseline->files) {
+    SCOPED_TRACE(digest.file);
+    ASSERT_TRUE(before.has(digest.file));
+    EXPECT_TRUE(digest.present);
+    EXPECT_EQ(digest.size, before[digest.file].size());
+    EXPECT_EQ(digest.sha256, sha256_of(before[digest.file]));
+  }
+  std::string report;
+  EXPECT_EQ(w.tool({"check", "--year", "1993"}, report), kToolDone) << report;
+  // Opened again: nothing more is appended.
+  w.run("");
+  EXPECT_EQ(w.year().change_log, after.change_log);
+}
+
+// The backup copies the log in the same set: the copy, restored elsewhere,
+// verifies, and the program opening it there goes on from its last entry.
+TEST(ChangeLogging, ABackupRestoredElsewhereVerifies) {
+  LoggedWorld w;
+  const ProgramRun run = w.run(std::string(kReceipt) + kCorrection + "oa{Enter}{Enter}");
+  EXPECT_TRUE(run.failures_shown.empty()) << run.screen;
+  ASSERT_TRUE(fs::exists(w.world / "A" / "MVN1993L"));
+  EXPECT_EQ(testing::read_bytes(w.world / "A" / "MVN1993L"), testing::read_bytes(w.log_path()));
+
+  // Restored onto drive C of another world.
+  LoggedWorld elsewhere;
+  for (const auto& entry : fs::directory_iterator(w.world / "A")) {
+    if (entry.path().filename() == "MVND") continue;
+    fs::copy_file(entry.path(), elsewhere.world / "C" / entry.path().filename(),
+                  fs::copy_options::overwrite_existing);
+  }
+  std::string report;
+  EXPECT_EQ(elsewhere.tool({"check", "--year", "1993"}, report), kToolDone) << report;
+  EXPECT_EQ(testing::logged_changes(elsewhere.year()).size(), 2u);
+  elsewhere.run(kDeleteAndRestore);
+  EXPECT_EQ(elsewhere.tool({"check", "--year", "1993"}, report), kToolDone) << report;
+  EXPECT_EQ(testing::logged_changes(elsewhere.year()).size(), 4u);
+}
+
+// A log that cannot be written stops the change with its name: the data
+// files are not touched.
+TEST(ChangeLogging, ALogThatCannotBeWrittenStopsTheChange) {
+  LoggedWorld w;
+  w.run("");  // the log made, with its baseline
+  const testing::YearFilesOnDisk before = w.year();
+  const ProgramRun run = w.run(kReceipt, [](Drives& drives) { drives.fail_writes_to("MVN1993L"); });
+  const std::string message = "Error Writing C:\\MVN1993L - Transaction Not Recorded";
+  ASSERT_EQ(run.failures_shown.size(), 1u) << run.screen;
+  EXPECT_NE(run.failures_shown[0].find(message), std::string::npos) << run.failures_shown[0];
+  const testing::YearFilesOnDisk after = w.year();
+  EXPECT_EQ(after.files, before.files);
+  EXPECT_EQ(after.change_log, before.change_log);
+}
+
+}  // namespace
+}  // namespace morvane
