@@ -146,6 +146,74 @@ TEST(CheckSetup, RowsAreEnteredWithPlusAndMinus) {
   EXPECT_EQ(w.saved(), user_format(5, {{2, 11, kNumeralDollars}}));
 }
 
+TEST(CheckSetup, DigitsSetTheLineAndColumnWithinTheirLimits) {
+  // Line 4 and column 62 typed, then saved with the number of lines typed too.
+  SetupWorld w(user_format(5, {}));
+  EXPECT_TRUE(w.setup("{Down}{Down}{Enter}42{Enter}4{Enter}62{Enter}" + repeated("+", 4) +
+                      "{Enter}" + accept_rows(1) + "{Esc}"));
+  EXPECT_EQ(w.saved(), user_format(42, {{4, 62, kNumeralDollars}}));
+
+  struct Case {
+    std::string keys;  // typed on row 1 of a five-line format
+    CheckRow row;      // what the row holds then
+    const char* message;
+  };
+  const Case cases[] = {
+      {"3", {3, 0, 0}, ""},
+      {"35", {3, 0, 0}, "Line Is Greater than Maximum Lines Designated for Check"},
+      {"355", {5, 0, 0}, ""},  // the refused digit ended the number: 5 began a new one
+      {"0", {0, 0, 0}, ""},    // below the first line: kept as the start of a number
+      {"04", {4, 0, 0}, ""},   //
+      {"2+-", {2, 0, 0}, ""},  // + and - still step it
+      {"2{Enter}79", {2, 79, 0}, ""},
+      {"2{Enter}81",
+       {2, 8, 0},
+       "At this Column the Item to Be Printed Would Print Over the End of the Check"},
+      {"2{Enter}80", {2, 80, 0}, ""},
+      {"2{Enter}6{Esc}{Enter}2", {2, 2, 0}, ""},  // a number begins again on each visit
+      {"2{Enter}{Enter}7", {2, 0, 0}, ""},        // the item field takes no digits
+  };
+  for (const Case& c : cases) {
+    SetupWorld one(user_format(5, {}));
+    EXPECT_FALSE(one.setup("{Down}{Down}{Enter}{Enter}" + c.keys)) << c.keys;
+    EXPECT_EQ(one.working.row(1), c.row) << c.keys;
+    const std::string line = c.row.line == 0 ? "" : std::to_string(c.row.line);
+    EXPECT_EQ(one.cells(5, 1, 2), (line + "  ").substr(0, 2)) << c.keys;
+    if (*c.message != 0) {
+      EXPECT_NE(one.h.row(18).find(c.message), std::string::npos) << c.keys;
+    } else {
+      EXPECT_EQ(one.h.row(18).find("Line"), std::string::npos) << c.keys;
+    }
+  }
+}
+
+TEST(CheckSetup, DigitsSetTheNumberOfLinesNeverBelowARow) {
+  struct Case {
+    std::string keys;
+    int lines;
+    bool refused;
+  };
+  // The standard rows reach line 26.
+  const Case cases[] = {
+      {"30", 30, false}, {"2", 42, true},   // 2 lines would leave rows past the check
+      {"27", 27, false},                    // ... and 27 is enough
+      {"9", 42, true},   {"95", 42, true},  // 95 is past 80: refused too
+      {"80", 80, false}, {"08", 42, true},
+  };
+  for (const Case& c : cases) {
+    SetupWorld w;
+    EXPECT_FALSE(w.setup("{Down}{Down}{Enter}" + c.keys)) << c.keys;
+    EXPECT_EQ(w.working.lines, c.lines) << c.keys;
+    std::string shown = std::to_string(c.lines);
+    shown.resize(4, ' ');
+    EXPECT_EQ(w.cells(2, 30, 4), shown) << c.keys;
+    EXPECT_EQ(w.h.row(18).find("Line Is Greater than Maximum Lines Designated for Check") !=
+                  std::string::npos,
+              c.refused)
+        << c.keys;
+  }
+}
+
 TEST(CheckSetup, TheRowMessages) {
   struct Case {
     CheckFormat format;

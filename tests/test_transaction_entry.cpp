@@ -152,20 +152,27 @@ TEST(EnterTransaction, RefusedNumbersKeepTheFieldsValue) {
   EXPECT_EQ(record.account, 0);
 }
 
-TEST(EnterTransaction, EnterOnABlankListFieldIsRefusedSilently) {
+TEST(EnterTransaction, EnterOnABlankListFieldSaysWhatTheFieldNeeds) {
   struct Case {
     std::string keys;
     int row, col;
+    std::string hint;
   } cases[] = {
-      {"{Enter}", 9, 13},
-      {"7{Enter}{Enter}", 11, 13},
-      {"7{Enter}8{Enter}{Enter}", 13, 9},
+      {"{Enter}", 9, 13, kPayorPayeeNeededMessage},
+      {"7{Enter}{Enter}", 11, 13, kPropertyNeededMessage},
+      {"7{Enter}8{Enter}{Enter}", 13, 9, kAccountNeededMessage},
+      // The cursor stays where it was in the empty field.
+      {"7{Enter}8{Enter} {Enter}", 13, 10, kAccountNeededMessage},
   };
   for (const auto& c : cases) {
     World w;
     w.run(std::string(kAsReceipt) + kFirstFields + c.keys);
     EXPECT_TRUE(cursor_at(w, c.row, c.col)) << c.keys;
-    EXPECT_EQ(w.shown(17, 1, 78), "") << c.keys;
+    EXPECT_NE(w.shown(17, 1, 78).find(c.hint), std::string::npos) << c.keys;
+    // The next key clears it.
+    World next;
+    next.run(std::string(kAsReceipt) + kFirstFields + c.keys + "{Left}");
+    EXPECT_EQ(next.shown(17, 1, 78), "") << c.keys;
   }
 }
 

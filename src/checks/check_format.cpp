@@ -221,6 +221,45 @@ void raise_field(CheckFormat& format, int k, RowField field) {
   }
 }
 
+namespace {
+
+// The digits typed so far followed by `digit`; a number past `high` is
+// refused and ends the run.
+DigitResult type_digit(uint8_t& value, int low, int high, int& typed, int digit,
+                       std::string_view too_high_message, std::string_view too_low_message) {
+  const int number = (typed < 0 ? 0 : typed * 10) + digit;
+  if (number > high) {
+    typed = -1;
+    return {DigitVerdict::too_high, too_high_message};
+  }
+  typed = number;
+  if (number < low) return {DigitVerdict::held, too_low_message};
+  value = static_cast<uint8_t>(number);
+  return {DigitVerdict::set, {}};
+}
+
+}  // namespace
+
+DigitResult type_field_digit(CheckFormat& format, int k, RowField field, int& typed, int digit) {
+  CheckRow& row = format.row(k);
+  if (field == RowField::line) {
+    return type_digit(row.line, 1, format.lines, typed, digit,
+                      row_verdict_message(RowVerdict::line_too_high), {});
+  }
+  return type_digit(row.column, 1, kCheckColumns, typed, digit,
+                    row_verdict_message(RowVerdict::past_last_column), {});
+}
+
+DigitResult type_lines_digit(CheckFormat& format, int& typed, int digit) {
+  // Fewer lines than a row prints on would run every check past its form.
+  DigitResult result =
+      type_digit(format.lines, std::max(1, highest_line_in_use(format)), kMaxCheckLines, typed,
+                 digit, {}, row_verdict_message(RowVerdict::line_too_high));
+  // A leading 0 is only the start of a number.
+  if (typed == 0) result.message = {};
+  return result;
+}
+
 void lower_field(CheckFormat& format, int k, RowField field) {
   CheckRow& row = format.row(k);
   uint8_t& value = field == RowField::line     ? row.line

@@ -131,4 +131,23 @@ enum class RowField : uint8_t { line, column, item };
 void raise_field(CheckFormat& format, int k, RowField field);
 void lower_field(CheckFormat& format, int k, RowField field);
 
+// Digits typed on a number: the digits typed one after another make the
+// number (`typed`, -1 before the first digit of a run), which the number
+// takes when it lies within the limits `+` and `-` keep it in.
+enum class DigitVerdict {
+  set,   // the number took the digits typed
+  held,  // too small so far (a leading 0, or fewer lines than a row uses): kept for the next digit
+  too_high,  // past the upper limit: refused, and the next digit begins a new number
+};
+struct DigitResult {
+  DigitVerdict verdict = DigitVerdict::set;
+  // The refusal's message, as Enter or `-` gives it; empty when the
+  // refusal has none.
+  std::string_view message;
+};
+// A digit on the line (1 to the number of lines) or column (1-80) of row k.
+DigitResult type_field_digit(CheckFormat& format, int k, RowField field, int& typed, int digit);
+// A digit on the number of lines: 1-80 and never below a line a row uses.
+DigitResult type_lines_digit(CheckFormat& format, int& typed, int digit);
+
 }  // namespace morvane

@@ -44,7 +44,20 @@ struct Setup {
   CheckFormat& working;
   int k = 1;  // the row being edited
   RowField field = RowField::line;
+  // The number the digits typed one after another on the current number
+  // make; -1 once any other key is pressed or the cursor moves.
+  int typed = -1;
 };
+
+// A digit's outcome on the message row: a refusal's message, or the row
+// cleared once the number has taken it.
+void show_digit_result(Screen& screen, const DigitResult& result) {
+  if (!result.message.empty()) {
+    show_message(screen, kMessageRow, result.message);
+  } else if (result.verdict == DigitVerdict::set) {
+    clear_row_inner(screen, kMessageRow);
+  }
+}
 
 void draw_frame(Setup& setup) {
   Screen& screen = setup.app.screen;
@@ -78,7 +91,7 @@ bool confirm_overwrite(App& app, std::string_view question) {
 
 void save_format(Setup& setup) {
   store_check_format(setup.app.lists.of(kPropertyList), setup.working);
-  save_list(setup.app, kPropertyList);
+  save_list(setup.app, kPropertyList, ChangeAction::check_format_saved);
 }
 
 int choice_row(int choice) {
@@ -192,9 +205,16 @@ Stage edit_number_of_lines(Setup& setup) {
   Screen& screen = app.screen;
   draw_rows_screen(setup);
   hide_cursor(screen);
+  setup.typed = -1;
   while (true) {
     bool extended = false;
     const uint8_t got = read_setup_key(app, extended);
+    if (!extended && is_digit_key(got)) {
+      show_digit_result(screen, type_lines_digit(setup.working, setup.typed, got - '0'));
+      show_number_of_lines(setup);
+      continue;
+    }
+    setup.typed = -1;
     if (extended) {
       if (app.commands.pending != pending::kNone) return Stage::leave;
       if (got == key::kDown) return Stage::rows;
@@ -275,6 +295,12 @@ Stage edit_rows(Setup& setup) {
     bool extended = false;
     const uint8_t got = read_setup_key(app, extended);
     Stage next = Stage::rows;
+    if (!extended && is_digit_key(got) && setup.field != RowField::item) {
+      show_digit_result(
+          screen, type_field_digit(setup.working, setup.k, setup.field, setup.typed, got - '0'));
+      continue;
+    }
+    setup.typed = -1;
     if (extended) {
       if (app.commands.pending != pending::kNone) return Stage::leave;
       const bool on_line = setup.field == RowField::line;

@@ -41,6 +41,17 @@ ListFieldCheck refuse(std::string_view message) {
   return {false, 0, message};
 }
 
+std::string_view blank_field_message(int field) {
+  switch (field) {
+    case entry_field::kPayorPayee:
+      return kPayorPayeeNeededMessage;
+    case entry_field::kProperty:
+      return kPropertyNeededMessage;
+    default:
+      return kAccountNeededMessage;
+  }
+}
+
 ListFieldCheck check_payor_payee(const ListFieldInput& input, const ListState& lists,
                                  const JournalRecord& record) {
   int value = input.star ? record.payor_payee : input.number;
@@ -140,7 +151,7 @@ ListFieldInput list_field_input(std::string_view cells) {
 
 ListFieldCheck check_list_field(int field, const ListFieldInput& input, const ListState& lists,
                                 const CurrentTransaction& transaction, char kind) {
-  if (input.blank) return refuse({});
+  if (input.blank) return {false, 0, blank_field_message(field), true};
   switch (field) {
     case entry_field::kPayorPayee:
       return check_payor_payee(input, lists, transaction.record);

@@ -84,14 +84,21 @@ inline constexpr char kNotAllocatedMessage[] =
     "This Amount Not Properly Allocated = Press F2 to Allocate";
 inline constexpr char kReceiptAccountMessage[] = "Cannot have a Receipt in this Account";
 inline constexpr char kDisbursementAccountMessage[] = "Cannot have a Disbursement in this Account";
+// What an empty field needs, shown when Enter finds it empty.
+inline constexpr char kPayorPayeeNeededMessage[] =
+    "Enter a Payor/Payee Number, '*' for a Special Name, or F1 for the List";
+inline constexpr char kPropertyNeededMessage[] =
+    "Enter a Property Number, '*' to Allocate, or F1 for the List";
+inline constexpr char kAccountNeededMessage[] = "Enter an Account Number, or F1 for the List";
 
 // What Enter on a list-number field does: the number the field takes, or a
-// refusal (with a message, or silently for a blank field). A refusal leaves
-// the transaction as it was.
+// refusal with its message (for a blank field, what the field needs). A
+// refusal leaves the transaction as it was.
 struct ListFieldCheck {
   bool accepted = false;
   int value = 0;
-  std::string_view message;  // empty for a silent refusal or an acceptance
+  std::string_view message;  // empty for an acceptance
+  bool blank = false;        // refused because the field was empty
 };
 ListFieldCheck check_list_field(int field, const ListFieldInput& input, const ListState& lists,
                                 const CurrentTransaction& transaction, char kind);

@@ -145,12 +145,15 @@ Step enter_on_field(App& app, int n) {
   Screen& screen = app.screen;
   CurrentTransaction& current = app.journal.current;
   const EntryState& entry = app.journal.entry;
+  const uint8_t typed_at = screen.field.cursor;
   screen.field.cursor = screen.field.first;
   if (is_list_number_field(n)) {
     const ListFieldInput input =
         list_field_input(text_at(screen, screen.field.row, screen.field.first, 3));
     const ListFieldCheck check = check_list_field(n, input, app.lists, current, entry.kind);
     if (!check.accepted) {
+      // An empty field says what it needs, the cursor left where it was.
+      if (check.blank) screen.field.cursor = typed_at;
       if (!check.message.empty()) show_message(screen, kEntryMessageRow, check.message);
       return stay();
     }
