@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libncurses-dev libssl-dev libgtest-dev libbenchmark-dev tmux
-  clang-format clang libclang-rt-14-dev)
+  libofx-dev libcsv-dev clang-format clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -11,6 +11,7 @@
 #include "reconcile/reconcile_list.h"
 #include "reconcile/reconcile_screen.h"
 #include "reconcile/statement_dates.h"
+#include "reconcile/statement_import_screen.h"
 #include "reports/report_output.h"
 #include "reports/selected_screen.h"
 #include "reports/working_set.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr int kTitleRow = 20;
 constexpr int kPrinterMessageRow = 17;
 constexpr int kEmptyMessageRow = 11;
+constexpr int kImportKeyRow = 18;
+constexpr char kImportKeyHelp[] = "F7 = Import Bank Statement";
 
 // Alt+1 ... Alt+4 print the lists.
 constexpr uint8_t kAltOne = 120;
@@ -233,6 +236,10 @@ void list_choice_keys(App& app) {
     const uint8_t scan = read_scan_code(app);
     if (app.commands.pending != pending::kNone) return;
     if (scan == key::kF8) show_sort_menu(app);
+    if (scan == key::kF7) {
+      import_bank_statement(app, list_title(app));
+      return;
+    }
     if (scan >= kAltOne && scan <= kAltFour) {
       print_list(app, static_cast<ReconcileList>(scan - kAltOne + 1));
       return;
@@ -552,6 +559,8 @@ void choose_list_kind(App& app) {
     app.commands.pending = pending::kMainMenu;
     return;
   }
+  // The three help rows are full: the import's key stands above them.
+  put_text_centred(screen, kImportKeyHelp, kImportKeyRow);
   use_attribute(screen, Attribute::blink);
   put_text_centred(screen, "Key In A Choice", 19);
   use_attribute(screen, Attribute::normal);
