@@ -5,6 +5,7 @@
 // them on the files (File::begin_rehearsal).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -249,6 +250,53 @@ TEST(ChangeLogging, ABackupRestoredElsewhereVerifies) {
   elsewhere.run(kDeleteAndRestore);
   EXPECT_EQ(elsewhere.tool({"check", "--year", "1993"}, report), kToolDone) << report;
   EXPECT_EQ(testing::logged_changes(elsewhere.year()).size(), 4u);
+}
+
+// Whole-file saves and address stores are logged too: one entry each, the
+// bytes that differ as one write of the list, the address file's writes by
+// slot; the log verifies after each.
+TEST(ChangeLogging, ListSavesAndAddressesAreLogged) {
+  struct Case {
+    const char* keys;
+    ChangeAction action;
+    char file;
+  } cases[] = {
+      {"m{F8}oak row{Enter}{Esc}{F10}", ChangeAction::list_entry_amended, 'I'},
+      {"l{F9}{PgDn}{PgDn}{PgDn}{Enter}12 main st{Enter}springfield{Enter}il{Enter}{F10}",
+       ChangeAction::address_stored, 'E'},
+      {"h{F8}1CITY TRUST{Enter}{F10}", ChangeAction::bank_name_set, 'P'},
+      {"e{F9}{Down}{Enter}{F10}", ChangeAction::check_format_saved, 'I'},
+      {"k{Enter}12{Enter}31{Enter}{F10}", ChangeAction::statement_date_set, 'A'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    LoggedWorld w;
+    w.run("");
+    const testing::YearFilesOnDisk before = w.year();
+    const ProgramRun run = w.run(c.keys);
+    EXPECT_TRUE(run.failures_shown.empty()) << run.screen;
+    const testing::YearFilesOnDisk after = w.year();
+    const ParsedChangeLog log = parse_change_log(*after.change_log);
+    ASSERT_EQ(log.records.size(), 3u) << "the baseline, one entry and its completion";
+    const auto* entry = std::get_if<ChangeEntry>(&log.records[1].body);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->action, static_cast<uint16_t>(c.action));
+    ASSERT_FALSE(entry->writes.empty());
+    for (const RecordWrite& write : entry->writes) {
+      EXPECT_EQ(write.file, c.file);
+      const std::vector<uint8_t>& was = before[c.file];
+      const std::vector<uint8_t>& now = after[c.file];
+      const auto at = static_cast<std::size_t>(write.offset);
+      EXPECT_TRUE(std::equal(write.before.begin(), write.before.end(), was.begin() + at));
+      EXPECT_TRUE(std::equal(write.after.begin(), write.after.end(), now.begin() + at));
+      EXPECT_NE(write.before, write.after);
+      if (c.file == 'E') {
+        EXPECT_EQ(write.record, write.offset / 120) << "its slot";
+      }
+    }
+    std::string report;
+    EXPECT_EQ(w.tool({"check", "--year", "1993"}, report), kToolDone) << report;
+  }
 }
 
 // A log that cannot be written stops the change with its name: the data

@@ -77,7 +77,7 @@ void enter_bank_name(App& app, int bank) {
                    [](char ch) { return static_cast<uint8_t>(ch) < 32 ? uint8_t{' '} : ch; });
   }
   // The payor/payee list, whichever list a picker left current.
-  save_list(app, kPayorPayeeList);
+  save_list(app, kPayorPayeeList, ChangeAction::bank_name_set);
   show_bank_names(app);
 }
 

@@ -345,6 +345,15 @@ RecordReader open_files_reader(DataFileSet& files) {
   };
 }
 
+ChangeOutcome outcome_of_failed_writes(const ChangeLogWriter& log, const RecordReader& read) {
+  const ParsedChangeLog& contents = log.contents();
+  if (contents.records.empty()) return ChangeOutcome::not_applied;
+  const auto* entry = std::get_if<ChangeEntry>(&contents.records.back().body);
+  if (entry == nullptr) return ChangeOutcome::not_applied;
+  const std::optional<UnfinishedDecision> decision = decide_unfinished(*entry, read);
+  return decision ? decision->outcome : ChangeOutcome::not_applied;
+}
+
 bool open_year_change_log(ChangeLogWriter& log, Drives& drives, const std::string& prefix, int year,
                           LogIdentity identity, std::optional<RecoveredEntry>* recovered) {
   if (!log.open(drives, change_log_name(prefix), std::move(identity))) return false;

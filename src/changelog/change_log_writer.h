@@ -166,6 +166,11 @@ std::optional<RecordWrite> changed_span(char file, uint32_t record, std::span<co
 // four transaction files and the address file.
 RecordReader open_files_reader(DataFileSet& files);
 
+// How the last entry of `log` ended once its writes failed part-way: what
+// its records hold now (`read`) decides it; not applied when that cannot
+// be known.
+ChangeOutcome outcome_of_failed_writes(const ChangeLogWriter& log, const RecordReader& read);
+
 // The log of a year opened for its changes, as at the year's opening: a
 // year without records in its log (a year kept before it, or files copied
 // in from elsewhere) gets its baseline, and an entry a stop left unfinished

@@ -80,4 +80,33 @@ LoggedSave logged_file_save(App& app, ChangeAction action, char file, uint32_t r
   return saved ? LoggedSave::saved : LoggedSave::save_failed;
 }
 
+LoggedSave logged_file_writes(App& app, ChangeAction action, File& file, char letter,
+                              const std::function<uint32_t(int64_t offset)>& record_of,
+                              const std::function<bool()>& write,
+                              const std::function<void()>& undo) {
+  std::vector<RecordWrite> writes;
+  bool whole = file.begin_rehearsal();
+  const bool rehearsed = whole && write();
+  if (const File::RehearsedBytes* bytes = file.rehearsed(); bytes != nullptr && rehearsed) {
+    for (const auto& [offset, after] : bytes->runs)
+      writes.push_back({letter, record_of(offset), offset, {}, after});
+  }
+  file.end_rehearsal();
+  undo();
+  if (!rehearsed) return write() ? LoggedSave::saved : LoggedSave::save_failed;
+  for (RecordWrite& change : writes) {
+    std::optional<std::vector<uint8_t>> before = bytes_at(file, change.offset, change.after.size());
+    if (!before) return LoggedSave::log_failed;
+    change.before = std::move(*before);
+  }
+  const std::optional<uint64_t> sequence = begin_logged_change(app, action, std::move(writes));
+  if (!sequence) return LoggedSave::log_failed;
+  const bool written = write();
+  complete_logged_change(
+      app, *sequence,
+      written ? ChangeOutcome::applied
+              : outcome_of_failed_writes(app.changelog.writer, open_files_reader(app.years.files)));
+  return written ? LoggedSave::saved : LoggedSave::save_failed;
+}
+
 }  // namespace morvane

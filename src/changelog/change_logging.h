@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "changelog/change_log.h"
+#include "platform/files.h"
 
 namespace morvane {
 
@@ -48,5 +49,17 @@ enum class LoggedSave { saved, save_failed, log_failed };
 LoggedSave logged_file_save(App& app, ChangeAction action, char file, uint32_t record,
                             const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
                             const std::function<bool()>& save);
+
+// Writes made in place to the open year file `file` (letter `letter`) by
+// `write`, logged as one entry: `write` is first rehearsed on the file to
+// learn the bytes it changes (each run of them one write, numbered by
+// `record_of` its offset), `undo` puts back what it changed in memory, and
+// then the entry is appended, `write` run for real and the entry completed.
+// A `write` that fails in rehearsal writes nothing: it is run again as it
+// was, unlogged.
+LoggedSave logged_file_writes(App& app, ChangeAction action, File& file, char letter,
+                              const std::function<uint32_t(int64_t offset)>& record_of,
+                              const std::function<bool()>& write,
+                              const std::function<void()>& undo);
 
 }  // namespace morvane

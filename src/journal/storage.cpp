@@ -547,13 +547,7 @@ namespace {
 // How an entry's writes ended once the writes returned: applied, or for a
 // failure what its records hold after the write put back what it could.
 ChangeOutcome outcome_of_failed_write(ChangeLogWriter& log, DataFileSet& files) {
-  const ParsedChangeLog& contents = log.contents();
-  if (contents.records.empty()) return ChangeOutcome::not_applied;
-  const auto* entry = std::get_if<ChangeEntry>(&contents.records.back().body);
-  if (entry == nullptr) return ChangeOutcome::not_applied;
-  const std::optional<UnfinishedDecision> decision =
-      decide_unfinished(*entry, open_files_reader(files));
-  return decision ? decision->outcome : ChangeOutcome::not_applied;
+  return outcome_of_failed_writes(log, open_files_reader(files));
 }
 
 }  // namespace
@@ -616,7 +610,7 @@ bool write_transaction(App& app, uint32_t n, std::optional<ChangeAction> action)
   return false;
 }
 
-bool rewrite_journal_record(App& app, uint32_t n) {
+bool rewrite_journal_record(App& app, uint32_t n, std::optional<ChangeAction> logged_as) {
   if (n > kMaxTransactions) {
     refuse_transaction(app, kTransactionLimitMessage);
     return false;
@@ -627,8 +621,8 @@ bool rewrite_journal_record(App& app, uint32_t n) {
   std::optional<uint64_t> sequence;
   if (write) {
     const ChangeAction action =
-        write->before.size() == kJournalRecordSize
-            ? journal_rewrite_action(
+        logged_as                                    ? *logged_as
+        : write->before.size() == kJournalRecordSize ? journal_rewrite_action(
                   decode_journal_record(std::span<const uint8_t, kJournalRecordSize>(
                       write->before.data(), kJournalRecordSize)),
                   record)

@@ -1,10 +1,12 @@
 #include "lists/addresses.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "app/app.h"
 #include "app/main_menu.h"
+#include "changelog/change_logging.h"
 #include "lists/list_screen.h"
 #include "screen/field_edit.h"
 
@@ -116,6 +118,32 @@ void report_write_failure(App& app) {
   clear_row_inner(screen, kMessageRow);
 }
 
+// A store or an erasure in the address file, logged first: false after the
+// failure of the file or of the log has been shown.
+bool logged_address_change(App& app, ChangeAction action, const std::function<bool()>& change) {
+  DataFileSet& files = app.years.files;
+  const AddressIndex index = files.address_index;
+  // Each write named by its slot: the index is slots 0-2.
+  const auto slot_of = [](int64_t offset) {
+    return static_cast<uint32_t>(offset / kAddressSlotSize);
+  };
+  switch (logged_file_writes(app, action, files.address, 'E', slot_of, change,
+                             [&] { files.address_index = index; })) {
+    case LoggedSave::saved:
+      return true;
+    case LoggedSave::save_failed:
+      report_write_failure(app);
+      return false;
+    case LoggedSave::log_failed:
+      break;
+  }
+  Screen& screen = app.screen;
+  show_message(screen, kMessageRow, "Error Writing " + active_change_log_name(app));
+  acknowledge_key(screen);
+  clear_row_inner(screen, kMessageRow);
+  return false;
+}
+
 void next_payor_payee(int& payor) {
   if (payor < kListItemCount) ++payor;
 }
@@ -213,10 +241,10 @@ void edit_address(App& app, int& payor, AddressRecord& record) {
         move_line(screen, 2);
         continue;
       }
-      if (store_address(files.address, files.address_index, payor, record)) {
+      if (logged_address_change(app, ChangeAction::address_stored, [&] {
+            return store_address(files.address, files.address_index, payor, record);
+          })) {
         next_payor_payee(payor);
-      } else {
-        report_write_failure(app);
       }
       hide_cursor(screen);
       browsing_help(app);
@@ -232,7 +260,9 @@ void edit_address(App& app, int& payor, AddressRecord& record) {
     if (edit_field(screen, FieldKey::scan(screen.last_key), insert_mode)) continue;
     switch (screen.last_key) {
       case key::kF6:
-        if (!erase_address(files.address, files.address_index, payor)) report_write_failure(app);
+        logged_address_change(app, ChangeAction::address_stored, [&] {
+          return erase_address(files.address, files.address_index, payor);
+        });
         hide_cursor(screen);
         browsing_help(app);
         return;

@@ -351,7 +351,7 @@ void exchange_with_below(App& app, int place) {
 }
 
 void leave_reorder(App& app) {
-  save_list(app);
+  save_list(app, app.lists.current_kind, ChangeAction::list_reordered);
   remove_bar(app);
   app.screen.current_row = kFirstListRow;
   app.lists.view.first_shown_place = place_on_row(app, kFirstListRow);

@@ -178,7 +178,7 @@ void show_refusal(Screen& screen, const std::array<const char*, 3>& lines) {
 void store_statement_date(App& app, int statement, StatementDate date) {
   ReconcileState& state = app.reconcile;
   set_statement_date(app.lists.of(kAccountList), state.bank, statement, date);
-  save_list(app, kAccountList);
+  save_list(app, kAccountList, ChangeAction::statement_date_set);
   state.statement = 0;
   app.commands.pending = pending::kReconcileStatementDates;
 }
@@ -249,7 +249,7 @@ void erase_all_dates(App& app) {
     }
     for (int statement = 1; statement <= kStatementsPerBank; ++statement)
       set_statement_date(app.lists.of(kAccountList), bank, statement, {});
-    save_list(app, kAccountList);
+    save_list(app, kAccountList, ChangeAction::statement_date_erased);
   }
   app.commands.pending = pending::kReconcileStatementDates;
 }

@@ -299,13 +299,30 @@ void save_list(App& app) {
   save_list(app, app.lists.current_kind);
 }
 
-void save_list(App& app, ListKind kind) {
+void save_list(App& app, ListKind kind, ChangeAction action) {
   const std::string& name = list_file_name(app.years.files, kind);
   const ListImage& image = app.lists.of(kind);
+  // The file as it is, for the log's before-image: a file that is there but
+  // cannot be read cannot be saved either.
+  std::vector<uint8_t> before;
+  if (File old = app.drives.open(name, OpenMode::read_only); old.is_open()) {
+    before.resize(static_cast<std::size_t>(std::max<int64_t>(old.length(), 0)));
+    if (!before.empty() && !old.read_at(0, before.data(), before.size())) fail_writing(app, name);
+  } else if (!old.missing()) {
+    fail_writing(app, name);
+  }
+  const std::vector<uint8_t> after(image.begin(), image.end());
   // Only an existing list that may be written is saved; it is replaced
   // whole, so a failure part-way leaves the old file intact.
-  if (!app.drives.replace_file(name, image.data(), image.size(), Drives::IfMissing::refuse)) {
-    fail_writing(app, name);
+  switch (logged_file_save(app, action, name.back(), 0, before, after, [&] {
+    return app.drives.replace_file(name, image.data(), image.size(), Drives::IfMissing::refuse);
+  })) {
+    case LoggedSave::saved:
+      return;
+    case LoggedSave::save_failed:
+      fail_writing(app, name);
+    case LoggedSave::log_failed:
+      fail_writing(app, active_change_log_name(app));
   }
 }
 

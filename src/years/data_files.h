@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "changelog/change_log.h"
 #include "lists/list_state.h"
 #include "years/data_file_names.h"
 #include "years/year_state.h"
@@ -28,8 +29,11 @@ bool load_list(App& app, YearOpening opening);
 // Writes the list of the current kind (or of `kind`) back to its file, whole
 // and committed. A list whose file does not exist, or a write that fails,
 // ends the program with status 1 after "Error Writing " and the file name.
+// The save is logged in the year's change log as `action` (a list entry
+// amended when not said) before the file is replaced: a log that cannot be
+// written ends the program as a failed save does, with the log's name.
 void save_list(App& app);
-void save_list(App& app, ListKind kind);
+void save_list(App& app, ListKind kind, ChangeAction action = ChangeAction::list_entry_amended);
 
 // A file that is there but cannot be used (unreadable, not a regular file,
 // a journal file that cannot be written): "Cannot Open ", its name and the
