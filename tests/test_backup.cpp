@@ -120,6 +120,31 @@ TEST(Backup, IntoTheMvnDirectoryTwice) {
   EXPECT_EQ(w.h.text(12, 40, 30), "D:\\MVN1991J to A:\\MVN\\MVN1991J");
 }
 
+TEST(Backup, CompletionIsSaidOnlyWhenEveryFileIsInPlace) {
+  struct Case {
+    const char* keys;
+    const char* destination;
+  } cases[] = {{"a{Enter}", "Backed Up to A:\\"}, {"{Alt+A}{Enter}", "Backed Up to A:\\MVN"}};
+  for (const Case& c : cases) {
+    BackupWorld w(c.keys);
+    ASSERT_TRUE(w.run()) << c.keys;
+    EXPECT_TRUE(w.shows(21, "Backup Complete - Press any Key")) << c.keys;
+    EXPECT_TRUE(w.shows(19, c.destination)) << c.keys;
+    EXPECT_EQ(w.h.row(19).find(w.h.dir.path().string()), std::string::npos) << c.keys;
+  }
+  // A failure is shown in its place, and its key brings the screen back
+  // for another destination.
+  for (const char* keys : {"a{Enter}", "a{Enter}{Enter}"}) {
+    BackupWorld w(keys);
+    w.h.drives.fail_write("A:\\MVN1991C", 1);
+    ASSERT_TRUE(w.run()) << keys;
+    EXPECT_FALSE(w.shows(21, "Backup Complete")) << keys;
+    EXPECT_EQ(w.shows(21, "Error Writing File"), std::string_view(keys) == "a{Enter}") << keys;
+    EXPECT_FALSE(w.shows(19, "Backed Up")) << keys;
+    EXPECT_TRUE(w.shows(0, "BACKUP DATA CURRENT PROPERTY")) << keys;
+  }
+}
+
 TEST(Backup, TheYearListRowEndsAtTheLastColumn) {
   BackupWorld w("{Alt+A}{Enter}");
   ASSERT_TRUE(w.run());

@@ -8,10 +8,13 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "journal/records.h"
+#include "lists/item_uses.h"
 #include "lists/list_lines.h"
 #include "lists/list_screen.h"
 #include "platform/ending_save.h"
 #include "platform/terminal_guard.h"
+#include "test_entry_helpers.h"
 #include "test_list_helpers.h"
 
 namespace morvane {
@@ -87,6 +90,119 @@ TEST(AmendList, EnterOnABlankNameOrF6ErasesTheWholeEntry) {
     EXPECT_EQ(w.line(4), padded("1", 55)) << keys;
     EXPECT_EQ(record_of(w.h.app.lists.of(kPayorPayeeList), 1), std::vector<uint8_t>(42, 0)) << keys;
   }
+}
+
+// Payor/payee 1 in every transaction; property 1 only as a share of the
+// allocation, property 2 directly in two (one of them deleted) and as a
+// share, property 3 only as payor/payee 2's tentative property, property 4
+// unused; account 1 in the two transactions left.
+struct UsedEntries : testing::EntryWorld {
+  UsedEntries() {
+    name(kPayorPayeeList, 1, "SMITH");
+    name(kPayorPayeeList, 2, "JONES");
+    set_item_byte_41(list(kPayorPayeeList), 2, 3);
+    for (int item = 1; item <= 4; ++item) name(kPropertyList, item, "P" + std::to_string(item));
+    name(kAccountList, 1, "RENT");
+    name(kAccountList, 2, "UNUSED");
+    JournalRecord direct = testing::journal_record(100, kReceipt);
+    direct.payor_payee = 1;
+    direct.property = 2;
+    direct.account = 1;
+    JournalRecord allocated = direct;
+    allocated.property = kAllocationBase + 1;
+    JournalRecord deleted = direct;
+    deleted.flags |= kDeletedBit;
+    deleted.account = 0;
+    journal = testing::journal_bytes({direct, allocated, deleted});
+    std::vector<uint8_t> shares(kBreakdownRecordSize, 0);
+    for (const BreakdownRecord& share :
+         {BreakdownRecord{2, 1, 0, 40}, BreakdownRecord{0, 2, 0, 60}}) {
+      auto bytes = encode(share);
+      shares.insert(shares.end(), bytes.begin(), bytes.end());
+    }
+    breakdown = shares;
+  }
+  std::string question() const { return shown(22, 1, 78); }
+};
+
+TEST(AmendList, F6AsksBeforeErasingAnEntryInUse) {
+  struct Case {
+    std::string keys;  // to the entry's name field
+    ListKind kind;
+    int item;
+    const char* question;  // empty: erased at once
+  } cases[] = {
+      {"l{F8}", kPayorPayeeList, 1, "Item Is Used by 3 Transactions - Erase Anyway? (Y/N)"},
+      {"m{F8}", kPropertyList, 1, "Item Is Used by 1 Transactions - Erase Anyway? (Y/N)"},
+      {"m{F8}{Down}", kPropertyList, 2, "Item Is Used by 3 Transactions - Erase Anyway? (Y/N)"},
+      {"m{F8}{Down}{Down}", kPropertyList, 3,
+       "Item Is Used by 0 Transactions - Erase Anyway? (Y/N)"},
+      {"n{F8}", kAccountList, 1, "Item Is Used by 2 Transactions - Erase Anyway? (Y/N)"},
+      {"m{F8}{Down}{Down}{Down}", kPropertyList, 4, ""},
+      {"n{F8}{Down}", kAccountList, 2, ""},
+  };
+  for (const Case& c : cases) {
+    UsedEntries asked;
+    EXPECT_FALSE(asked.run(c.keys + "{F6}")) << c.keys;
+    const std::vector<uint8_t> before = record_of(asked.list(c.kind), c.item);
+    if (*c.question == 0) {
+      EXPECT_EQ(record_of(asked.h.app.lists.of(c.kind), c.item), std::vector<uint8_t>(42, 0))
+          << c.keys;
+      continue;
+    }
+    EXPECT_NE(asked.question().find(c.question), std::string::npos)
+        << c.keys << ": " << asked.question();
+    EXPECT_EQ(record_of(asked.h.app.lists.of(c.kind), c.item), before) << c.keys;
+
+    // N (or any key but Y) keeps the entry and the field; the file is as it was.
+    UsedEntries kept;
+    EXPECT_FALSE(kept.run(c.keys + "{F6}n")) << c.keys;
+    EXPECT_EQ(kept.h.text(22, 0, 80), amend_help_text().substr(80, 80)) << "the help comes back";
+    EXPECT_EQ(kept.h.app.screen.display.cursor_col, 20) << c.keys;
+    UsedEntries left;
+    EXPECT_FALSE(left.run(c.keys + "{F6}n{Esc}")) << c.keys;
+    EXPECT_EQ(left.saved_bytes(c.kind),
+              std::vector<uint8_t>(left.list(c.kind).begin(), left.list(c.kind).end()))
+        << c.keys;
+
+    UsedEntries erased;
+    EXPECT_FALSE(erased.run(c.keys + "{F6}y{Esc}")) << c.keys;
+    EXPECT_EQ(record_of(erased.saved(c.kind), c.item), std::vector<uint8_t>(42, 0)) << c.keys;
+  }
+}
+
+TEST(ItemUses, OnePassCountsTransactionsSharesAndTentativeEntries) {
+  UsedEntries w;
+  const BreakdownImage breakdown(*w.breakdown);
+  const ListImage& payors = w.list(kPayorPayeeList);
+  struct Case {
+    ListKind kind;
+    int item;
+    uint32_t transactions;
+    bool tentative;
+  } cases[] = {
+      {kPayorPayeeList, 1, 3, false}, {kPayorPayeeList, 2, 0, false}, {kPropertyList, 1, 1, false},
+      {kPropertyList, 2, 3, false},   {kPropertyList, 3, 0, true},    {kPropertyList, 4, 0, false},
+      {kAccountList, 1, 2, false},    {kAccountList, 3, 0, true},     {kPropertyList, 0, 0, false},
+  };
+  ListImage with_account = payors;
+  set_item_byte_40(with_account, 2, 3);
+  for (const Case& c : cases) {
+    const ItemUses uses = count_item_uses(c.kind, c.item, *w.journal, 4, breakdown, with_account);
+    EXPECT_EQ(uses.transactions, c.transactions) << int(c.kind) << " " << c.item;
+    EXPECT_EQ(uses.tentative, c.tentative) << int(c.kind) << " " << c.item;
+  }
+  // Only the transactions the next number reaches count.
+  EXPECT_EQ(count_item_uses(kPayorPayeeList, 1, *w.journal, 2, breakdown, payors).transactions, 1u);
+  EXPECT_EQ(count_item_uses(kPayorPayeeList, 1, *w.journal, 0, breakdown, payors).transactions, 0u);
+  // A chain that loops back ends, and a share past the file's end is none.
+  std::vector<uint8_t> looped(*w.breakdown);
+  looped[2 * kBreakdownRecordSize] = 1;  // record 2's link back to record 1
+  EXPECT_EQ(
+      count_item_uses(kPropertyList, 2, *w.journal, 4, BreakdownImage(looped), payors).transactions,
+      3u);
+  EXPECT_EQ(count_item_uses(kPropertyList, 1, *w.journal, 4, BreakdownImage(), payors).transactions,
+            0u);
 }
 
 TEST(AmendList, InsertAndOvertype) {

@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "checks/check_format.h"
+#include "checks/check_lines.h"
 #include "support/golden.h"
 #include "test_journal_fixture.h"
 #include "test_list_helpers.h"
@@ -194,6 +195,66 @@ TEST(PrintChecks, RefusalsOneByOne) {
     EXPECT_TRUE(run.message_says(expected[acknowledged])) << run.message();
     EXPECT_EQ(run.printed(), "\x08") << "a range without payments prints nothing";
   }
+}
+
+TEST(PrintChecks, AltSSkipsTheRemainingRefusalsAndListsThemAll) {
+  JournalRecord transfer = testing::journal_record(500, kDisbursement, kReceipt);
+  CheckRun run({payment(100), receipt(100), transfer, payment(200), receipt(300)});
+  EXPECT_FALSE(run.run(range(1, 5) + "{Poll 1000}{Alt+S}"));
+  // Both payments printed; the run waited at the first refusal only.
+  EXPECT_EQ(printed_lines(run.printed().substr(1)).size(), 2u * 42);
+  EXPECT_TRUE(run.message_says("Printing of Checks is Complete")) << run.message();
+  EXPECT_EQ(run.h.text(1, 5, 25), "Transactions Not Printed:");
+  EXPECT_EQ(run.h.text(2, 0, 60), "Not Printing No. 2 Because Is A Receipt in A Positive Amount");
+  EXPECT_EQ(run.h.text(3, 0, 45), "Not Printing No. 3 Because Is a Bank Transfer");
+  EXPECT_EQ(run.h.text(4, 0, 60), "Not Printing No. 5 Because Is A Receipt in A Positive Amount");
+  EXPECT_EQ(run.h.text(5, 0, 80), std::string(80, ' '));
+  // The next key rebuilds the screen as after any run.
+  CheckRun after({payment(100), receipt(100), transfer});
+  EXPECT_FALSE(after.run(range(1, 3) + "{Poll 1000}{Alt+S}{Poll 1000}x"));
+  EXPECT_EQ(after.h.text(1, 5, 30), "First Transaction for a Check:");
+
+  // Any other key at a refusal goes on to the next refusal as before, and
+  // a run without Alt+S lists nothing at its end.
+  CheckRun one_by_one({receipt(100), receipt(200)});
+  EXPECT_FALSE(one_by_one.run(range(1, 2) + "{Poll 1000}{Alt+A}{Poll 1000}s"));
+  EXPECT_TRUE(one_by_one.message_says("Printing of Checks is Complete"));
+  EXPECT_EQ(one_by_one.h.text(1, 5, 30), "First Transaction for a Check:");
+}
+
+TEST(PrintChecks, SkippedRefusalsArePagedSoNoneGoesUnseen) {
+  const std::vector<JournalRecord> receipts(20, receipt(100));
+  auto positive = [](int n) {
+    std::string text =
+        "Not Printing No. " + std::to_string(n) + " Because Is A Receipt in A Positive Amount";
+    text.resize(60, ' ');
+    return text;
+  };
+  CheckRun run(receipts);
+  EXPECT_FALSE(run.run(range(1, 20) + "{Poll 1000}{Alt+S}"));
+  EXPECT_TRUE(run.message_says("More Transactions Not Printed - Press any Key")) << run.message();
+  EXPECT_EQ(run.h.text(2, 0, 60), positive(1));
+  EXPECT_EQ(run.h.text(16, 0, 60), positive(15));
+  CheckRun next(receipts);
+  EXPECT_FALSE(next.run(range(1, 20) + "{Poll 1000}{Alt+S}{Poll 1000}x"));
+  EXPECT_TRUE(next.message_says("Printing of Checks is Complete"));
+  EXPECT_EQ(next.h.text(2, 0, 60), positive(16));
+  EXPECT_EQ(next.h.text(6, 0, 60), positive(20));
+  EXPECT_EQ(next.h.text(7, 0, 80), std::string(80, ' '));
+  // A global key on a page leaves with its command.
+  CheckRun leave(receipts);
+  EXPECT_FALSE(leave.run(range(1, 20) + "{Poll 1000}{Alt+S}{Poll 1000}{F10}"));
+  EXPECT_EQ(testing::screen_title(leave.h), "MAIN MENU");
+}
+
+TEST(CheckRefusals, PagesOfTheRefusedList) {
+  std::vector<RefusedCheck> refused;
+  for (uint32_t n = 1; n <= 31; ++n) refused.push_back({n, CheckRefusal::transfer});
+  const auto pages = refused_check_pages(refused, '$', 15);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].size(), 15u);
+  EXPECT_EQ(pages[2], std::vector<std::string>{"Not Printing No. 31 Because Is a Bank Transfer"});
+  EXPECT_TRUE(refused_check_pages({}, '$', 15).empty());
 }
 
 TEST(PrintChecks, TheLastCannotBeBeforeTheFirst) {

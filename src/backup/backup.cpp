@@ -31,6 +31,8 @@ constexpr char kCannotOpenDestination[] = "Cannot Open Destination File - Press 
 constexpr char kErrorReading[] = "Error Reading Source File - Press Any Key";
 constexpr char kErrorWriting[] = "Error Writing File";
 constexpr char kInUse[] = "Destination Year's Data Are In Use by Another Copy - Press Any Key";
+constexpr char kComplete[] = "Backup Complete - Press any Key";
+constexpr int kDestinationRow = 19;
 
 void draw_backup_screen(App& app) {
   Screen& screen = app.screen;
@@ -316,6 +318,12 @@ void backup_current_year(App& app) {
     std::optional<uint8_t> drive = read_destination(app);
     if (!drive) return;
     if (!back_up(app, *drive)) continue;
+    // Said only once every copy is in place, with the destination as it was chosen.
+    use_attribute(app.screen, Attribute::menu_panel);
+    put_text_centred(app.screen, "Backed Up to " + backup_destination_name(*drive),
+                     kDestinationRow);
+    use_attribute(app.screen, Attribute::normal);
+    show_message(app.screen, kMessageRow, kComplete);
     const uint8_t got = read_key(app.screen);
     if (got == key::kEsc) app.commands.pending = pending::kMainMenu;
     if (got == key::kExtended) read_scan_code(app);

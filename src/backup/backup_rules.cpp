@@ -28,6 +28,11 @@ std::string backup_destination(uint8_t drive_code) {
   return is_subdirectory_code(drive_code) ? root + "MVN\\" : root;
 }
 
+std::string backup_destination_name(uint8_t drive_code) {
+  std::string directory = backup_directory_to_make(drive_code);
+  return directory.empty() ? backup_destination(drive_code) : directory;
+}
+
 std::string backup_directory_to_make(uint8_t drive_code) {
   if (!is_subdirectory_code(drive_code)) return {};
   return std::string(1, drive_letter(drive_code)) + ":\\MVN";

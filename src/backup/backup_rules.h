@@ -45,6 +45,8 @@ std::optional<uint8_t> backup_drive_for_key(uint8_t key, uint8_t scan);
 // directory itself ("A:\MVN") for a subdirectory code, else empty.
 std::string backup_destination(uint8_t drive_code);
 std::string backup_directory_to_make(uint8_t drive_code);
+// The destination as the user named it, for the completion: "A:\MVN" or "A:\".
+std::string backup_destination_name(uint8_t drive_code);
 
 // A data file's name without its drive and directory: the last eight
 // characters ("MVN1991P"); the directory part before it ("D:\MVN\").

@@ -73,6 +73,17 @@ std::string refusal_message(CheckRefusal refusal, uint32_t number, uint8_t curre
   return "";
 }
 
+std::vector<std::vector<std::string>> refused_check_pages(const std::vector<RefusedCheck>& refused,
+                                                          uint8_t currency, std::size_t rows) {
+  std::vector<std::vector<std::string>> pages;
+  if (rows == 0) return pages;
+  for (std::size_t at = 0; at < refused.size(); ++at) {
+    if (at % rows == 0) pages.emplace_back();
+    pages.back().push_back(refusal_message(refused[at].refusal, refused[at].number, currency));
+  }
+  return pages;
+}
+
 std::string printable_field(std::string_view bytes, std::size_t width) {
   std::string text(bytes.substr(0, bytes.find('\0')));
   std::replace_if(

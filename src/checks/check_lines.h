@@ -36,6 +36,15 @@ CheckDecision decide_check(const JournalRecord& record);
 // "Not Printing No. 7 Because Is a Bank Transfer".
 std::string refusal_message(CheckRefusal refusal, uint32_t number, uint8_t currency);
 
+// The refusals of a run, listed at its end when Alt+S let the run go on
+// past them: each refusal's message, a page of `rows` lines at a time.
+struct RefusedCheck {
+  uint32_t number = 0;
+  CheckRefusal refusal = CheckRefusal::none;
+};
+std::vector<std::vector<std::string>> refused_check_pages(const std::vector<RefusedCheck>& refused,
+                                                          uint8_t currency, std::size_t rows);
+
 // What the items print for one transaction.
 struct CheckSettings {
   bool month_first = true;

@@ -30,7 +30,12 @@ constexpr char kDeletedChoice[] =
     "Checks for Deleted Items Cannot Be Printed, Choose Another Transaction Number";
 constexpr char kLastBeforeFirst[] =
     "Last Transaction Cannot Be Before First, Choose Another Transaction Number";
+constexpr char kMoreRefused[] = "More Transactions Not Printed - Press any Key";
 constexpr char kWakeUp[] = "\x08";
+// The transactions a skipping run did not print, listed over the range's rows.
+constexpr int kRefusalHeadingRow = 1;
+constexpr int kFirstRefusalRow = 2;
+constexpr int kLastRefusalRow = 16;
 constexpr char kLineEnd[] = "\r\n";
 
 // A number field and the rows its transaction is shown in.
@@ -136,8 +141,24 @@ bool print_check(App& app, uint32_t number, int32_t amount, const CheckFormat& f
   return true;
 }
 
+// The refusals of a run, and whether Alt+S at one of them let the run go
+// on past the rest without a key each.
+struct RunRefusals {
+  std::vector<RefusedCheck> refused;
+  bool skipping = false;
+};
+
+// A refusal's message and its key; Alt+S skips the refusals still to come.
+void acknowledge_refusal(App& app, const std::string& message, RunRefusals& refusals) {
+  Screen& screen = app.screen;
+  show_message(screen, kMessageRow, message);
+  if (read_key(screen) != key::kExtended) return;
+  refusals.skipping = read_key(screen) == alt_letter_scan_code('S');
+}
+
 // The run over first..last; false when the printer failed.
-bool print_range(App& app, uint32_t first, uint32_t last, const CheckFormat& format) {
+bool print_range(App& app, uint32_t first, uint32_t last, const CheckFormat& format,
+                 RunRefusals& refusals) {
   Screen& screen = app.screen;
   hide_cursor(screen);
   // The warning stays on the screen while a printer that is not ready holds the first write.
@@ -152,9 +173,11 @@ bool print_range(App& app, uint32_t first, uint32_t last, const CheckFormat& for
     if (!read_transaction(app, number)) continue;
     const CheckDecision decision = decide_check(app.journal.current.record);
     if (decision.refusal != CheckRefusal::none) {
-      show_message(screen, kMessageRow,
-                   refusal_message(decision.refusal, number, app.settings.currency));
-      acknowledge_key(screen);
+      refusals.refused.push_back({number, decision.refusal});
+      if (!refusals.skipping) {
+        acknowledge_refusal(app, refusal_message(decision.refusal, number, app.settings.currency),
+                            refusals);
+      }
       continue;
     }
     if (!print_check(app, number, decision.amount, format)) return false;
@@ -162,9 +185,34 @@ bool print_range(App& app, uint32_t first, uint32_t last, const CheckFormat& for
   return true;
 }
 
-// After a run: its outcome, and a key. Enter leaves for the menu.
-void end_of_run(App& app, bool printed) {
+// Over the range's rows, a page at a time, so that every transaction a
+// skipping run did not print is seen. False when a global key left.
+bool list_refusals(App& app, const RunRefusals& refusals) {
   Screen& screen = app.screen;
+  if (!refusals.skipping) return true;
+  const auto pages = refused_check_pages(refusals.refused, app.settings.currency,
+                                         kLastRefusalRow - kFirstRefusalRow + 1);
+  for (std::size_t page = 0; page < pages.size(); ++page) {
+    clear_rows(screen, 1, kLastRefusalRow);
+    use_attribute(screen, Attribute::prompt);
+    put_text(screen, "Transactions Not Printed:", kRefusalHeadingRow, 5);
+    use_attribute(screen, Attribute::normal);
+    int row = kFirstRefusalRow;
+    for (const std::string& line : pages[page]) put_text(screen, line, row++, 0);
+    if (page + 1 == pages.size()) break;
+    show_message(screen, kMessageRow, kMoreRefused);
+    hide_cursor(screen);
+    if (read_key(screen) == key::kExtended) read_scan_code(app);
+    if (app.commands.pending != pending::kNone) return false;
+  }
+  return true;
+}
+
+// After a run: the transactions it skipped, its outcome, and a key. Enter
+// leaves for the menu.
+void end_of_run(App& app, bool printed, const RunRefusals& refusals) {
+  Screen& screen = app.screen;
+  if (!list_refusals(app, refusals)) return;
   show_message(screen, kMessageRow, printed ? kComplete : kNotFunctioning);
   hide_cursor(screen);
   const uint8_t got = read_key(screen);
@@ -197,9 +245,10 @@ void print_checks(App& app) {
       continue;
     }
     if (pick != Pick::chosen) return;
-    const bool printed = print_range(app, first, last, format);
+    RunRefusals refusals;
+    const bool printed = print_range(app, first, last, format, refusals);
     app.printer.end_job();
-    end_of_run(app, printed);
+    end_of_run(app, printed, refusals);
     if (commands.pending != pending::kNone) return;
   }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "journal/storage.h"
+#include "lists/item_uses.h"
 #include "lists/list_file.h"
 #include "lists/list_lines.h"
 #include "lists/list_screen.h"
@@ -88,6 +90,33 @@ void erase_entry(ListImage& list, int item) {
 
 enum class NameOutcome { confirmed, moved, left };
 
+// The question stands over the middle help row, which comes back after it.
+constexpr int kQuestionRow = 22;
+
+ItemUses uses_of(App& app, int item) {
+  DataFileSet& files = app.years.files;
+  const ListKind kind = app.lists.current_kind;
+  const BreakdownImage breakdown = kind == kPropertyList
+                                       ? BreakdownImage(read_breakdown_file(files.breakdown))
+                                       : BreakdownImage();
+  return count_item_uses(kind, item, read_journal_file(files.journal), files.next_journal,
+                         breakdown, app.lists.of(kPayorPayeeList));
+}
+
+// F6 erases an entry that transactions or payor/payees use only when the
+// user says so: the totals would stop at a transaction whose entry is gone.
+bool erase_confirmed(App& app, int item) {
+  const ItemUses uses = uses_of(app, item);
+  if (!uses.used()) return true;
+  Screen& screen = app.screen;
+  show_message(screen, kQuestionRow,
+               "Item Is Used by " + std::to_string(uses.transactions) +
+                   " Transactions - Erase Anyway? (Y/N)");
+  const uint8_t got = acknowledge_key(screen);
+  amend_help(app);
+  return got == 'Y' || got == 'y';
+}
+
 NameOutcome erase_and_move_down(App& app, int item) {
   erase_entry(app.lists.current(), item);
   app.lists.view.current_place = place_of_item(app, item);
@@ -162,6 +191,7 @@ NameOutcome name_editor(App& app, const EditedEntry& entry) {
     if (edit_field(screen, FieldKey::scan(screen.last_key), insert_mode)) continue;
     switch (screen.last_key) {
       case key::kF6:
+        if (!erase_confirmed(app, entry.item)) break;
         field_clear(screen, kReverseAttribute);
         return erase_and_move_down(app, entry.item);
       case key::kF8:
