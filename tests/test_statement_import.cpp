@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "changelog/change_log.h"
 #include "journal/money.h"
 #include "reconcile/reconcile_list.h"
 #include "reconcile/statement_import.h"
@@ -307,6 +308,13 @@ TEST(StatementImportScreen, OfxOfBothVersionsClearsExactlyTheMatchedItems) {
       EXPECT_EQ(cleared.record(n), expected) << "transaction " << n;
     }
     EXPECT_EQ(cleared.transactions(), february().size());
+    // Each clearing is logged as a statement's import.
+    const auto log = testing::read_bytes(cleared.file('J').parent_path() / "MVN1993L");
+    int imported = 0;
+    for (const LogRecord& logged : parse_change_log(log).records)
+      if (const auto* entry = std::get_if<ChangeEntry>(&logged.body))
+        imported += entry->action == static_cast<uint16_t>(ChangeAction::statement_imported);
+    EXPECT_EQ(imported, 3);
     const auto follow_up = testing::read_bytes(cleared.file('J').parent_path() / "MVN1993B1S2.TXT");
     const std::string follow_up_text(follow_up.begin(), follow_up.end());
     EXPECT_NE(follow_up_text.find("AMBIGUOUS 2/15/1993"), std::string::npos) << follow_up_text;

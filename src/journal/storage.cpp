@@ -620,14 +620,14 @@ bool rewrite_journal_record(App& app, uint32_t n, std::optional<ChangeAction> lo
   std::optional<RecordWrite> write = journal_record_write(files.journal, n, record);
   std::optional<uint64_t> sequence;
   if (write) {
-    const ChangeAction action =
-        logged_as                                    ? *logged_as
-        : write->before.size() == kJournalRecordSize ? journal_rewrite_action(
+    const ChangeAction inferred =
+        write->before.size() == kJournalRecordSize
+            ? journal_rewrite_action(
                   decode_journal_record(std::span<const uint8_t, kJournalRecordSize>(
                       write->before.data(), kJournalRecordSize)),
                   record)
             : ChangeAction::corrected;
-    sequence = begin_logged_change(app, action, {std::move(*write)});
+    sequence = begin_logged_change(app, logged_as.value_or(inferred), {std::move(*write)});
   }
   if (!sequence) {
     refuse_transaction(app, write_error_message(active_change_log_name(app)));

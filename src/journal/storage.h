@@ -133,8 +133,10 @@ WriteOutcome logged_write_transaction_to(ChangeLogWriter* log, DataFileSet& file
                                          ChangeAction action);
 // Writes the current journal record alone (flags as they are, so the deleted
 // bit is kept), with the same failure handling; logged as what it changed
-// of the record on disk (journal_rewrite_action).
-bool rewrite_journal_record(App& app, uint32_t n);
+// of the record on disk (journal_rewrite_action), or as `logged_as` when
+// the change is part of a larger one (a bank statement imported).
+bool rewrite_journal_record(App& app, uint32_t n,
+                            std::optional<ChangeAction> logged_as = std::nullopt);
 // Writes the allocation table into the breakdown file.
 bool store_allocation(App& app);
 

@@ -207,7 +207,8 @@ void print_follow_up(App& app, const std::vector<std::string>& text) {
 }
 
 // Clears the matched items as '*' does: each journal record read again,
-// marked and rewritten (committed), and copied into the working set.
+// marked and rewritten (committed, logged as imported from a statement),
+// and copied into the working set.
 // The number cleared; stops at a failed write (shown, the menu pending).
 int clear_matched(App& app, const std::vector<uint16_t>& numbers) {
   TransactionWorkingSet& set = app.reports.working_set;
@@ -217,7 +218,7 @@ int clear_matched(App& app, const std::vector<uint16_t>& numbers) {
     if (!read_journal_record(app, number)) continue;
     JournalRecord& record = app.journal.current.record;
     if (!clear_on_statement(record, state.bank, state.statement)) continue;
-    if (!rewrite_journal_record(app, number)) return cleared;
+    if (!rewrite_journal_record(app, number, ChangeAction::statement_imported)) return cleared;
     ++cleared;
     if (number >= 1 && number <= set.entries.size() && set.entries[number - 1u].number == number)
       set.entries[number - 1u].record = record;
