@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libncurses-dev libssl-dev libgtest-dev libbenchmark-dev tmux
-  libofx-dev libcsv-dev clang-format clang libclang-rt-14-dev)
+  libofx-dev libcsv-dev libcairo2-dev fonts-dejavu-core clang-format clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -45,6 +45,20 @@ if ((${#spreadsheet_missing[@]} > 0)); then
   else
     echo "For the import-file test: sudo apt-get install -y --no-install-recommends" \
       "${spreadsheet_missing[*]}" >&2
+  fi
+fi
+
+# poppler's pdftotext and pdftoppm, which read the owner statements' PDF
+# back in the tests; without them that test is skipped and says why.
+if ! dpkg-query -W -f='${Status}' poppler-utils 2>/dev/null | grep -q "install ok installed"; then
+  if [[ $(id -u) -eq 0 ]]; then
+    export DEBIAN_FRONTEND=noninteractive
+    if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends poppler-utils; }; then
+      echo "Could not install poppler-utils: the statement PDF test will be skipped" >&2
+    fi
+  else
+    echo "For the statement PDF test: sudo apt-get install -y --no-install-recommends" \
+      "poppler-utils" >&2
   fi
 fi
 

@@ -18,7 +18,7 @@ bool ChangeLogWriter::fail(std::string reason) {
 }
 
 bool ChangeLogWriter::open(Drives& drives, const std::string& dos_name, LogIdentity identity) {
-  pending_completion_.reset();
+  if (file_.is_open()) close();
   name_ = dos_name;
   identity_ = std::move(identity);
   log_ = {};
@@ -60,19 +60,23 @@ bool ChangeLogWriter::open(Drives& drives, const std::string& dos_name, LogIdent
 
 bool ChangeLogWriter::close() {
   pending_completion_.reset();
-  return file_.close();
+  const bool committed = !uncommitted_ || !file_.is_open() || file_.commit();
+  uncommitted_ = false;
+  return file_.close() && committed;
 }
 
-bool ChangeLogWriter::append(const LogBody& body) {
+bool ChangeLogWriter::append(const LogBody& body, bool commit) {
   if (!file_.is_open()) return fail("it is not open");
   const std::optional<std::vector<uint8_t>> bytes = encode_log_record(body, log_.last_hash);
   if (!bytes) return fail("the record cannot be encoded");
-  if (!file_.write_at(end_, bytes->data(), bytes->size()) || !file_.commit()) {
+  // A commit covers the records appended before it too.
+  if (!file_.write_at(end_, bytes->data(), bytes->size()) || (commit && !file_.commit())) {
     // Nothing of a record that failed stays: cut it off again. A cut that
     // fails too leaves a torn record, which the next opening cuts off.
     if (file_.truncate(end_)) file_.commit();
     return fail("the write failed");
   }
+  uncommitted_ = !commit;
   LogRecord record;
   record.offset = end_;
   record.length = static_cast<uint32_t>(bytes->size());
@@ -130,11 +134,15 @@ std::optional<uint64_t> ChangeLogWriter::begin(ChangeAction action,
 }
 
 bool ChangeLogWriter::complete(uint64_t sequence, ChangeOutcome outcome) {
+  return complete_entry(sequence, outcome, false);
+}
+
+bool ChangeLogWriter::complete_entry(uint64_t sequence, ChangeOutcome outcome, bool commit) {
   CompletionEntry completion;
   completion.sequence = sequence;
   completion.time = identity_.now ? identity_.now() : 0;
   completion.outcome = static_cast<uint8_t>(outcome);
-  if (!append(completion)) {
+  if (!append(completion, commit)) {
     pending_completion_ = completion;
     return false;
   }
@@ -159,7 +167,7 @@ bool ChangeLogWriter::recover_unfinished(const RecordReader& read,
   const ChangeEntry entry = std::get<ChangeEntry>(log_.records[index].body);
   std::optional<UnfinishedDecision> decision = decide_unfinished(entry, read);
   if (!decision) return fail("a record it names cannot be read");
-  if (!complete(entry.sequence, decision->outcome)) return false;
+  if (!complete_entry(entry.sequence, decision->outcome, true)) return false;
   recovered =
       RecoveredEntry{entry.sequence, static_cast<ChangeAction>(entry.action), std::move(*decision)};
   return true;

@@ -53,6 +53,7 @@ class ChangeLogWriter {
   // failure(), when it cannot be opened, read or cut.
   bool open(Drives& drives, const std::string& dos_name, LogIdentity identity);
   bool is_open() const { return file_.is_open(); }
+  // Commits what is appended and not yet committed, and closes the file.
   bool close();
   const std::string& file_name() const { return name_; }
   // Of the last call that returned false.
@@ -74,10 +75,13 @@ class ChangeLogWriter {
   // its sequence number, or nothing when it cannot be written (the log is
   // then as it was; the data files must not be touched).
   std::optional<uint64_t> begin(ChangeAction action, std::vector<RecordWrite> writes);
-  // Appends and commits the completion of entry `sequence` after its writes.
-  // One that cannot be written is kept and appended first by the next
-  // begin(), which fails while it cannot be; a log closed meanwhile is
-  // finished at its next opening from what the records hold.
+  // Appends the completion of entry `sequence` after its writes. It is
+  // committed with the next record appended, or when the log is closed, so
+  // that a change costs one commit more than its writes: a stop before then
+  // leaves the entry unfinished, and the next opening decides it from what
+  // its records hold. One that cannot be written is kept and appended first
+  // by the next begin(), which fails while it cannot be; a log closed
+  // meanwhile is finished at its next opening in the same way.
   bool complete(uint64_t sequence, ChangeOutcome outcome);
   // At the year's opening: the last entry, when it has no completion, is
   // decided from what the records hold now (`read`) and completed so that
@@ -89,7 +93,8 @@ class ChangeLogWriter {
   bool fail_with(std::string reason) { return fail(std::move(reason)); }
 
  private:
-  bool append(const LogBody& body);
+  bool append(const LogBody& body, bool commit = true);
+  bool complete_entry(uint64_t sequence, ChangeOutcome outcome, bool commit);
   bool fail(std::string reason);
 
   File file_;
@@ -100,6 +105,7 @@ class ChangeLogWriter {
   int64_t end_ = 0;
   int64_t bytes_cut_ = 0;
   std::optional<CompletionEntry> pending_completion_;
+  bool uncommitted_ = false;  // a completion appended, not yet committed
 };
 
 // The DOS name of the file with letter `file` beside a year's files of

@@ -9,6 +9,7 @@
 #include "tool/integrity_check.h"
 #include "tool/tool_files.h"
 #include "tool/tool_log.h"
+#include "tool/tool_statement.h"
 #include "tool/year_transactions.h"
 
 namespace morvane {
@@ -28,6 +29,10 @@ const char kToolUsage[] =
     "  log [--transaction N] [--since YYYY-MM-DD] [--json]\n"
     "                  the year's change log in time order, one entry a block,\n"
     "                  each changed field as before -> after\n"
+    "  statement --property N|all [--from M/D] [--to M/D] [--format pdf|text|csv]\n"
+    "            [--output PATH] [--title TEXT]\n"
+    "                  owner statements: opening balance, the period's lines,\n"
+    "                  totals by account, closing balance (default text)\n"
     "\n"
     "Options:\n"
     "  --year YEAR     the year (default: the active year of MVND)\n"
@@ -164,6 +169,7 @@ int run_check(const OpenedYear& opened, std::ostream& out) {
 int run_tool(const std::vector<std::string>& args, Drives& drives, const Settings& settings,
              std::ostream& out, std::ostream& err) {
   if (is_log_command(args)) return run_log_command(args, drives, settings, out, err);
+  if (is_statement_command(args)) return run_statement_command(args, drives, settings, out, err);
   const Options options = parse(args);
   if (!options.error.empty()) {
     err << "morvane-tool: " << options.error << " (morvane-tool --help tells more)\n";
