@@ -232,7 +232,15 @@ TEST(ToolStatement, LinesAndBalancesAgreeWithTheFiles) {
         EXPECT_EQ(cents(fields[kReceipt]) - cents(fields[kDisbursement]), line->signed_share);
         EXPECT_EQ(cents(fields[kBalance]), balance);
       }
-      while (row < rows.size() && rows[row][kKind] == "account") ++row;
+      // The totals by account add up to the period's.
+      int64_t account_receipts = 0;
+      int64_t account_disbursements = 0;
+      for (; row < rows.size() && rows[row][kKind] == "account"; ++row) {
+        account_receipts += cents(rows[row][kReceipt]);
+        account_disbursements += cents(rows[row][kDisbursement]);
+      }
+      EXPECT_EQ(account_receipts, receipts);
+      EXPECT_EQ(account_disbursements, disbursements);
       ASSERT_EQ(row + 1, rows.size());
       EXPECT_EQ(rows[row][kKind], "closing");
       EXPECT_EQ(cents(rows[row][kBalance]), balance);
