@@ -370,8 +370,10 @@ TEST(StatementImportScreen, DamagedFilesSayWhyAndWriteNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {"cut.ofx", whole.substr(0, whole.size() / 3), "Not an OFX Statement"},
-      {"junk.ofx", junk, "Not an OFX Statement"},
+      {"cut.ofx", whole.substr(0, whole.size() * 2 / 3), "Not a Whole OFX File"},
+      {"cut.qfx", whole.substr(0, whole.size() / 3), "Not a Whole OFX File"},
+      {"junk.ofx", junk + "</OFX>", "Not an OFX Statement"},
+      {"junk.qfx", junk, "Not a Whole OFX File"},
       {"feb.csv", "Date,Description,Balance\n2/1/1993,X,1.00\n", "Wanted: Date, and Amount"},
   };
   for (const Case& c : cases) {

@@ -155,7 +155,11 @@ OfxReading read_ofx_file(const std::string& path) {
   ofx_set_transaction_cb(context, on_transaction, &reading);
   const int result = libofx_proc_file(context, path.c_str(), OFX);
   libofx_free_context(context);
-  reading.parsed = result == 0 && !reading.accounts.empty();
+  // libofx counts every departure from the DTD (a bank that leaves out its
+  // sign-on) as a failure; what it delivered stands, and a file cut short
+  // is told by its missing end before this is called.
+  reading.parsed = !reading.accounts.empty();
+  reading.clean = result == 0;
   return reading;
 }
 

@@ -30,6 +30,7 @@ struct OfxAccount {
 struct OfxReading {
   std::vector<OfxAccount> accounts;  // in the order the file gives them
   bool parsed = false;               // false: libofx could not read the file as OFX
+  bool clean = false;                // the file followed the OFX DTD throughout
 };
 
 // The bytes of a regular file (never waiting on a FIFO or device), at most

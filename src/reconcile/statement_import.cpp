@@ -215,6 +215,16 @@ bool looks_like_ofx(std::span<const uint8_t> bytes, std::string_view name) {
   return ending == ".ofx" || ending == ".qfx";
 }
 
+bool ofx_is_whole(std::span<const uint8_t> bytes) {
+  std::size_t end = bytes.size();
+  while (end > 0 && std::string_view(" \t\r\n\0", 5).find(static_cast<char>(bytes[end - 1])) !=
+                        std::string_view::npos)
+    --end;
+  if (end < 6) return false;
+  return lower(std::string_view(reinterpret_cast<const char*>(bytes.data()) + end - 6, 6)) ==
+         "</ofx>";
+}
+
 StatementFile read_statement_csv(std::span<const uint8_t> bytes, bool month_first) {
   StatementFile file;
   CsvRows rows;

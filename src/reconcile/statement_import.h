@@ -75,6 +75,10 @@ inline constexpr char kCsvColumnsWanted[] =
 // first bytes, or a name ending in .ofx or .qfx; anything else is read as CSV.
 bool looks_like_ofx(std::span<const uint8_t> bytes, std::string_view name);
 
+// Whether an OFX file ends with its closing </OFX> (blanks after it
+// allowed): a download cut short does not.
+bool ofx_is_whole(std::span<const uint8_t> bytes);
+
 // A CSV statement: a header row, then a line a row (empty rows skipped).
 StatementFile read_statement_csv(std::span<const uint8_t> bytes, bool month_first);
 

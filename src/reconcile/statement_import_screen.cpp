@@ -131,6 +131,10 @@ StatementFile read_statement(const std::string& path, bool month_first) {
     return statement;
   }
   if (!looks_like_ofx(read.bytes, path)) return read_statement_csv(read.bytes, month_first);
+  if (!ofx_is_whole(read.bytes)) {
+    statement.error = "Not a Whole OFX File (It Does Not End With </OFX>): " + path;
+    return statement;
+  }
   const OfxReading ofx = read_ofx_file(path);
   if (!ofx.parsed) {
     statement.error = "Not an OFX Statement the Program Can Read: " + path;
