@@ -288,6 +288,21 @@ TEST(StatementImportScreen, OfxOfBothVersionsClearsExactlyTheMatchedItems) {
               money_row("Cleared Balance After Clearing", 47766));
     EXPECT_EQ(looked.summary_row("Difference"), money_row("Difference", 0));
 
+    // ALT/P prints the lines to follow up and writes nothing.
+    ImportWorld printed;
+    printed.statement("feb.ofx", ofx_file(xml));
+    printed.import("{Alt+P}");
+    const std::string& paper = printed.h.printer.output;
+    EXPECT_NE(paper.find("AMBIGUOUS 2/15/1993         -40.00        CARD  TRNS# 3 4\r\n"),
+              std::string::npos)
+        << paper;
+    for (const char* date : {"2/10/1993", "2/5/1993", "2/11/1993"})
+      EXPECT_NE(paper.find(std::string("NO MATCH  ") + date), std::string::npos) << date;
+    EXPECT_EQ(paper.find("NO MATCH  3/2/1993"), std::string::npos) << "after the statement";
+    EXPECT_TRUE(paper.ends_with("\r\f"));
+    EXPECT_EQ(printed.h.printer.jobs_ended, 1);
+    EXPECT_EQ(printed.bytes('J'), *printed.journal);
+
     ImportWorld declined;
     declined.statement("feb.ofx", ofx_file(xml));
     declined.import("n");

@@ -199,13 +199,18 @@ bool write_follow_up(App& app, const std::vector<std::string>& text) {
   return file.close() && written;
 }
 
+// As the lists print: the notice stands while the printer does not take
+// the wake-up bytes; a printer that fails keeps it up until a key.
 void print_follow_up(App& app, const std::vector<std::string>& text) {
   std::string bytes;
   for (const std::string& row : text) bytes += row + "\r\n";
   bytes += "\r\f";
-  if (!app.printer.write(bytes)) {
-    show_message(app.screen, kMessageRow, kPrinterNotFunctioning);
+  show_message(app.screen, kMessageRow, kPrinterNotFunctioning);
+  if (app.printer.write(kReportPrinterWakeUp) && app.printer.write(bytes)) {
+    clear_row_inner(app.screen, kMessageRow);
+  } else {
     app.screen.last_key = acknowledge_key(app.screen);
+    clear_row_inner(app.screen, kMessageRow);
   }
   app.printer.end_job();
 }
