@@ -86,7 +86,7 @@ TEST(StatementImport, EachCsvColumnStyle) {
       {"transaction date , MEMO,Withdrawal,Deposit,Check or Slip #\n01/02/93,SMITH REALTY,"
        "(250.00),,1001\n10/02/93,\"DEPOSIT, BRANCH 4\",,\"1,000.00\",\n",
        false, two},
-      {"Num,Date,Amount\n1001,2/1/93,-250\n", true, {{{1993, 2, 1}, -25000, 1001, ""}}},
+      {"\xEF\xBB\xBFNum,Date,Amount\n1001,2/1/93,-250\n", true, {{{1993, 2, 1}, -25000, 1001, ""}}},
   };
   for (const Case& c : cases) {
     const StatementFile file = read_statement_csv(bytes_of(c.csv), c.month_first);
@@ -119,6 +119,53 @@ TEST(StatementImport, EachCsvColumnStyle) {
     EXPECT_NE(file.error.find(r.error), std::string::npos) << r.csv << " gave " << file.error;
     EXPECT_TRUE(file.accounts.empty());
   }
+}
+
+TEST(StatementImport, TheDateWindowAndTheNearestItem) {
+  // Items of 10.00 out of bank 1 on the given days of March 1993; a line
+  // of -10.00 posted on March 15.
+  struct Case {
+    std::vector<int> item_days;
+    LineMatch match;
+    uint16_t number;  // the item matched, 1 up
+  };
+  const Case cases[] = {
+      {{5}, LineMatch::to_clear, 1},          // 10 days before the posting
+      {{4}, LineMatch::unmatched, 0},         // 11 days before
+      {{18}, LineMatch::to_clear, 1},         // 3 days after
+      {{19}, LineMatch::unmatched, 0},        // 4 days after
+      {{9, 14, 17}, LineMatch::to_clear, 2},  // the nearest
+      {{13, 17}, LineMatch::ambiguous, 0},    // two days either side
+      {{15, 15}, LineMatch::ambiguous, 0},    // two on the day
+  };
+  for (const Case& c : cases) {
+    std::vector<WorkingEntry> entries;
+    for (int day : c.item_days) {
+      JournalRecord record = journal_record(1000, kDisbursement);
+      record.month = 3;
+      record.day = static_cast<uint8_t>(day);
+      entries.push_back({record, static_cast<uint16_t>(entries.size() + 1)});
+    }
+    const StatementMatch match =
+        match_statement({{{1993, 3, 15}, -1000, 0, ""}}, entries, 1993, 1, 3, {1993, 3, 31});
+    ASSERT_EQ(match.lines.size(), 1u);
+    EXPECT_EQ(match.lines[0].match, c.match) << c.item_days.front();
+    EXPECT_EQ(match.lines[0].number, c.number) << c.item_days.front();
+  }
+  // The bank's view: a receipt or a transfer in is positive, so a line of
+  // +10.00 never matches the disbursement of 10.00, and a line across the
+  // year's end still measures its days.
+  JournalRecord into = journal_record(1000, kNotUsed, kReceipt);
+  into.month = 12;
+  into.day = 30;
+  JournalRecord out = into;
+  out.flags = journal_record(1000, kNotUsed, kDisbursement).flags;
+  const std::vector<WorkingEntry> entries = {{out, 1}, {into, 2}};
+  const StatementMatch match = match_statement(
+      {{{1994, 1, 2}, 1000, 0, ""}, {{1993, 12, 31}, -1000, 0, ""}, {{1993, 12, 29}, 1000, 0, ""}},
+      entries, 1993, 2, 12, {1994, 1, 5});
+  EXPECT_EQ(match.to_clear, (std::vector<uint16_t>{2, 1}));
+  EXPECT_EQ(match.unmatched, 1);
 }
 
 // ---- The year the imports run on ----

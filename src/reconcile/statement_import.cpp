@@ -170,8 +170,10 @@ uint16_t statement_check_number(std::string_view text) {
 }
 
 int64_t cents_of(double amount) {
+  // Far past any amount the journal holds, and never past what int64 takes.
+  constexpr double kBeyond = 1e13;
   if (!std::isfinite(amount)) return 0;
-  return std::llround(amount * 100.0);
+  return std::llround(std::clamp(amount * 100.0, -kBeyond, kBeyond));
 }
 
 CsvColumns recognise_csv_columns(const std::vector<std::string>& header) {
@@ -233,6 +235,9 @@ StatementFile read_statement_csv(std::span<const uint8_t> bytes, bool month_firs
     file.error = "Not Enough Memory to Read the File";
     return file;
   }
+  // A byte-order mark before the header is not part of its first name.
+  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+    bytes = bytes.subspan(3);
   const bool parsed =
       csv_parse(&parser, bytes.data(), bytes.size(), on_field, on_row, &rows) == bytes.size() &&
       csv_fini(&parser, on_field, on_row, &rows) == 0;
@@ -346,6 +351,13 @@ StatementMatch match_statement(const std::vector<StatementLine>& lines,
   };
   std::vector<bool> settled(lines.size(), false);
   for (std::size_t l = 0; l < lines.size(); ++l) {
+    // An amount no journal item can have matches nothing (and keeps the
+    // check index's key in range).
+    if (std::llabs(lines[l].cents) > kLargestStatementCents) {
+      settled[l] = true;
+      ++match.unmatched;
+      continue;
+    }
     if (day_number(lines[l].posted) > last_day) {
       match.lines[l].match = LineMatch::after_statement;
       settled[l] = true;
