@@ -1,7 +1,6 @@
 #include "balances/balance_check.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "app/app.h"
 #include "app/main_menu.h"
@@ -12,8 +11,6 @@
 
 namespace morvane {
 namespace {
-
-constexpr std::size_t kPassBlockBytes = kPassBlockRecords * kJournalRecordSize;
 
 // Without `stay`, any key but F10, F5 and F4 leaves the main menu pending;
 // with it, only those keys leave a command.
@@ -57,17 +54,13 @@ bool run_balance_pass(App& app, bool stay) {
     wait_after_breach(app, stay);
   };
   BankBalances balances;
-  // Block by block, and never past the last number a transaction can have,
-  // however large a damaged or sparse file is.
-  const auto block = std::make_unique_for_overwrite<uint8_t[]>(kPassBlockBytes);
-  for (uint32_t n = 1; n <= kMaxTransactions;) {
-    const std::size_t wanted = std::min<std::size_t>(kPassBlockRecords, kMaxTransactions - n + 1);
-    const std::size_t got = read_records_into(journal, journal_offset(n), kJournalRecordSize,
-                                              {block.get(), wanted * kJournalRecordSize});
-    add_journal_records(balances, {block.get(), got * kJournalRecordSize}, n, show_breach);
-    if (got < wanted) break;
-    n += static_cast<uint32_t>(got);
-  }
+  // In one read, as a pass over the whole file reads fastest, and never past
+  // the last number a transaction can have, however large a damaged or
+  // sparse file is.
+  std::vector<uint8_t>& bytes = app.balances.journal_bytes;
+  bytes.resize(std::size_t{kMaxTransactions} * kJournalRecordSize);
+  const std::size_t got = read_records_into(journal, journal_offset(1), kJournalRecordSize, bytes);
+  add_journal_records(balances, {bytes.data(), got * kJournalRecordSize}, 1, show_breach);
   finish_cleared_sums(balances);
   app.balances.banks = balances;
   return breached;

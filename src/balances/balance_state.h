@@ -53,6 +53,9 @@ struct InterestWork {
 
 struct BalanceState {
   BankBalances banks;
+  // The journal as the bank balance pass last read it, kept for its memory
+  // so that a pass reads into pages it has used before.
+  std::vector<uint8_t> journal_bytes;
   InterestWork interest;
 };
 

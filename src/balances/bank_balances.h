@@ -35,7 +35,8 @@ std::optional<BalanceBreach> add_to_bank_balances(BankBalances& balances, uint8_
 void finish_cleared_sums(BankBalances& balances);
 
 using BreachHandler = std::function<void(const BalanceBreach&)>;
-// Records the pass reads from the journal at a time.
+// Records a journal pass that reads in blocks (the property balances) reads
+// at a time; the bank balance pass reads the journal whole.
 inline constexpr std::size_t kPassBlockRecords = 2048;
 // Adds whole journal records (24 bytes each, the first of them number
 // `first`; a trailing part record is ignored) to the balances, leaving the

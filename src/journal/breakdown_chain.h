@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "journal/records.h"
@@ -34,7 +35,29 @@ uint32_t walk_allocation_chain(uint32_t first, Read&& read, Visit&& visit) {
 class BreakdownImage {
  public:
   BreakdownImage() = default;
-  explicit BreakdownImage(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  explicit BreakdownImage(std::vector<uint8_t> bytes) : owned_(std::move(bytes)), bytes_(owned_) {}
+  // The image of bytes that outlive it, read in place without a copy.
+  static BreakdownImage viewing(std::span<const uint8_t> bytes) {
+    BreakdownImage image;
+    image.bytes_ = bytes;
+    return image;
+  }
+  BreakdownImage(const BreakdownImage& other)
+      : owned_(other.owned_), bytes_(other.owns() ? owned_ : other.bytes_) {}
+  BreakdownImage& operator=(const BreakdownImage& other) {
+    if (this != &other) *this = BreakdownImage(other);
+    return *this;
+  }
+  // A moved vector keeps its memory, so the view stays on it.
+  BreakdownImage(BreakdownImage&& other) noexcept
+      : owned_(std::move(other.owned_)), bytes_(std::exchange(other.bytes_, {})) {}
+  BreakdownImage& operator=(BreakdownImage&& other) noexcept {
+    if (this != &other) {
+      owned_ = std::move(other.owned_);
+      bytes_ = std::exchange(other.bytes_, {});
+    }
+    return *this;
+  }
 
   std::optional<BreakdownRecord> at(uint32_t r) const {
     std::size_t offset = std::size_t{r} * kBreakdownRecordSize;
@@ -52,7 +75,9 @@ class BreakdownImage {
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  bool owns() const { return bytes_.data() == owned_.data(); }
+  std::vector<uint8_t> owned_;
+  std::span<const uint8_t> bytes_;
 };
 
 }  // namespace morvane

@@ -16,32 +16,88 @@ namespace {
 
 constexpr std::size_t kJournalAccountWidth = 36;
 
-// A whole number appended in place, with no string made for it.
-void append_number(std::string& out, int64_t value) {
-  char digits[24];
-  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
+// Appended in place: the returned place follows the last byte written.
+char* put_text(char* at, std::string_view text) {
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  return at + text.size();
 }
-
-// The exact amount appended in place, as the screens show it without the
-// blanks and however wide: "-1,234.56", or "-1234.56" without the commas.
-void append_amount(std::string& out, int64_t cents, bool commas) {
-  char text[40];
+constexpr std::size_t kNumberRoom = 24;
+char* put_number(char* at, int64_t value) {
+  return std::to_chars(at, at + kNumberRoom, value).ptr;
+}
+constexpr std::size_t kAmountRoom = 40;
+char* put_amount(char* at, int64_t cents, bool commas) {
+  char text[kAmountRoom];
   char* const end = text + sizeof text;
-  char* at = end;
+  char* from = end;
   uint64_t rest =
       cents < 0 ? uint64_t{0} - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
   for (int placed = 0; placed < 3 || rest > 0; ++placed) {
     if (placed == 2) {
-      *--at = '.';
+      *--from = '.';
     } else if (commas && placed > 2 && (placed - 2) % 3 == 0) {
-      *--at = ',';
+      *--from = ',';
     }
-    *--at = static_cast<char>('0' + rest % 10);
+    *--from = static_cast<char>('0' + rest % 10);
     rest /= 10;
   }
-  if (cents < 0) *--at = '-';
-  out.append(at, end);
+  if (cents < 0) *--from = '-';
+  return put_text(at, {from, static_cast<std::size_t>(end - from)});
+}
+
+// The same appended to a string.
+void append_number(std::string& out, int64_t value) {
+  char digits[kNumberRoom];
+  out.append(digits, put_number(digits, value));
+}
+void append_amount(std::string& out, int64_t cents, bool commas) {
+  char text[kAmountRoom];
+  out.append(text, put_amount(text, cents, commas));
+}
+
+void append_utf8(std::string& out, std::string_view text, bool keep_line_feeds = false) {
+  for (char ch : text) {
+    const auto code = static_cast<uint8_t>(ch);
+    if (ch == '\n' && keep_line_feeds) {
+      out += ch;
+    } else if (code < 32 || code == 127) {
+      out += ' ';
+    } else if (code < 128) {
+      out += ch;
+    } else {
+      out += utf8_of(code);
+    }
+  }
+}
+
+void append_csv_field(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char ch : text) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  out += '"';
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  for (char ch : text) {
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (static_cast<uint8_t>(ch) < 32) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned{static_cast<uint8_t>(ch)});
+      out += escaped;
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
 }
 
 const char* kind_name(TransactionKind kind) {
@@ -86,36 +142,55 @@ struct Exported {
   uint32_t number = 0;
   JournalRecord record;
   BankSides sides;
-  std::string date;
+  std::string_view date;
   const EntryNames* payor_payee = nullptr;
   const EntryNames* account = nullptr;
   EntryNames special;  // the names of a special payor/payee
-  std::string comment;
+  std::string_view comment;
   std::span<const Share> shares;
   std::span<const EntryNames* const> property_names;  // of each share
   int64_t unallocated = 0;
 };
 
-void journal_line(std::string& out, std::string_view text) {
-  out += "    ";
-  out += text;
-  out += '\n';
-}
-
 // A tag whose value is in journal form already.
-void journal_tag(std::string& out, std::string_view tag, std::string_view value) {
-  out += "    ; ";
-  out += tag;
-  out += ": ";
-  out += value;
-  out += '\n';
+void journal_tag(ExportOutput& out, std::string_view tag, std::string_view value) {
+  char* at = out.room(tag.size() + value.size() + 9);
+  at = put_text(at, "    ; ");
+  at = put_text(at, tag);
+  at = put_text(at, ": ");
+  at = put_text(at, value);
+  *at++ = '\n';
+  out.advance(at);
 }
 
-std::string bank_account(int bank) {
-  return "assets:bank" + std::to_string(bank);
+char* put_bank_account(char* at, int bank) {
+  return put_number(put_text(at, "assets:bank"), bank);
 }
 
 }  // namespace
+
+ExportOutput::ExportOutput(Sink sink, std::size_t capacity)
+    : sink_(std::move(sink)),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity)),
+      capacity_(capacity),
+      at_(buffer_.get()),
+      end_(buffer_.get() + capacity) {}
+
+void ExportOutput::flush() {
+  if (at_ != buffer_.get()) sink_({buffer_.get(), static_cast<std::size_t>(at_ - buffer_.get())});
+  at_ = buffer_.get();
+}
+
+void ExportOutput::make_room(std::size_t n) {
+  flush();
+  if (n <= capacity_) return;
+  capacity_ = std::max(n, 2 * capacity_);
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  at_ = buffer_.get();
+  end_ = buffer_.get() + capacity_;
+}
+
+namespace {}  // namespace
 
 std::optional<ExportFormat> export_format_named(std::string_view name) {
   if (name == "hledger") return ExportFormat::hledger;
@@ -153,18 +228,7 @@ std::string plain_amount_text(int64_t cents) {
 std::string utf8_text(std::string_view text, bool keep_line_feeds) {
   std::string out;
   out.reserve(text.size());
-  for (char ch : text) {
-    const auto code = static_cast<uint8_t>(ch);
-    if (ch == '\n' && keep_line_feeds) {
-      out += ch;
-    } else if (code < 32 || code == 127) {
-      out += ' ';
-    } else if (code < 128) {
-      out += ch;
-    } else {
-      out += utf8_of(code);
-    }
-  }
+  append_utf8(out, text, keep_line_feeds);
   return out;
 }
 
@@ -180,30 +244,15 @@ std::string journal_name(std::string_view text) {
 }
 
 std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (char ch : text) {
-    if (ch == '"') out += '"';
-    out += ch;
-  }
-  return out + "\"";
+  std::string out;
+  append_csv_field(out, text);
+  return out;
 }
 
 std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (char ch : text) {
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (static_cast<uint8_t>(ch) < 32) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned{static_cast<uint8_t>(ch)});
-      out += escaped;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
+  std::string out;
+  append_json_string(out, text);
+  return out;
 }
 
 YearExport::YearExport(const YearData& data, ExportFormat format, const Settings& settings)
@@ -211,7 +260,7 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
       format_(format),
       settings_(settings),
       currency_(utf8_of(settings.currency)),
-      breakdown_(std::vector<uint8_t>(data.of(DataFile::breakdown))) {
+      breakdown_(BreakdownImage::viewing(data.of(DataFile::breakdown))) {
   for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
     for (int n = 1; n <= kListItemCount; ++n) {
       names_[kind][n] = entry_names(n, list_entry_name(data.lists, kind, n), kind == kPropertyList);
@@ -229,91 +278,108 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
   }
 }
 
-void YearExport::begin(std::string& out) const {
+void YearExport::begin(ExportOutput& out) const {
   if (format_ == ExportFormat::csv) {
-    out +=
+    out.append(
         "number,date,kind,bank,from_bank,check,payor_payee_number,payor_payee,property_number,"
-        "property,account_number,account,amount,share,signed_share,comment\r\n";
+        "property,account_number,account,amount,share,signed_share,comment\r\n");
   } else if (format_ == ExportFormat::json) {
-    out += "[";
+    out.append("[");
   }
 }
 
-void YearExport::end(std::string& out) const {
-  if (format_ == ExportFormat::json) out += "\n]\n";
+void YearExport::end(ExportOutput& out) const {
+  if (format_ == ExportFormat::json) out.append("\n]\n");
 }
 
 namespace {
 
-// "    [* ]<prefix><account>   <currency><amount>", the amount from column 40
-// or two blanks after a longer account name.
-void journal_posting(std::string& out, bool cleared, std::string_view prefix,
-                     std::string_view account, int64_t cents, const std::string& currency) {
-  out += "    ";
-  const std::size_t start = out.size();
-  if (cleared) out += "* ";
-  out += prefix;
-  out += account;
-  out.resize(std::max(out.size() + 2, start + kJournalAccountWidth), ' ');
-  out += currency;
-  append_amount(out, cents, true);
-  out += '\n';
+// A posting up to its amount: "    [* ]<prefix><account>   <currency>",
+// the amount to follow from column 40 or two blanks after a longer account
+// name.
+void posting_head(std::string& text, bool cleared, std::string_view prefix,
+                  std::string_view account, const std::string& currency) {
+  text.assign("    ");
+  if (cleared) text += "* ";
+  text += prefix;
+  text += account;
+  text.resize(std::max(text.size() + 2, 4 + kJournalAccountWidth), ' ');
+  text += currency;
 }
 
-void add_journal_transaction(std::string& out, const Exported& t, ExportFormat format,
-                             const std::string& currency) {
+// A posting: its head, then the amount and the line's end.
+void journal_posting(ExportOutput& out, std::string_view head, int64_t cents) {
+  char* at = out.room(head.size() + kAmountRoom + 1);
+  at = put_text(at, head);
+  at = put_amount(at, cents, true);
+  *at++ = '\n';
+  out.advance(at);
+}
+
+void add_journal_transaction(ExportOutput& out, const Exported& t, ExportFormat format,
+                             const std::string& currency, std::string& comment, std::string& head) {
   const JournalRecord& r = t.record;
-  const std::size_t date_at = out.size();
-  out += t.date;
-  if (format == ExportFormat::ledger) {
-    std::replace(out.begin() + static_cast<std::ptrdiff_t>(date_at), out.end(), '-', '/');
-  }
-  out += " (";
-  append_number(out, t.number);
-  out += ") ";
   const bool transfer = t.sides.kind == TransactionKind::transfer;
   const bool receipt = t.sides.kind != TransactionKind::disbursement;
-  if (transfer) {
-    out += "Transfer from bank " + std::to_string(t.sides.from_bank) + " to bank " +
-           std::to_string(t.sides.bank);
-  } else if (!t.payor_payee->journal.empty()) {
-    out += t.payor_payee->journal;
-  } else {
-    out += receipt ? "Receipt" : "Disbursement";
+  {
+    char* at = out.room(t.date.size() + kNumberRoom + 4);
+    char* const date_at = at;
+    at = put_text(at, t.date);
+    if (format == ExportFormat::ledger) std::replace(date_at, at, '-', '/');
+    at = put_text(at, " (");
+    at = put_number(at, t.number);
+    out.advance(put_text(at, ") "));
   }
-  out += '\n';
+  if (transfer) {
+    char* at = out.room(2 * kNumberRoom + 30);
+    at = put_text(at, "Transfer from bank ");
+    at = put_number(at, t.sides.from_bank);
+    at = put_text(at, " to bank ");
+    out.advance(put_number(at, t.sides.bank));
+  } else if (!t.payor_payee->journal.empty()) {
+    out.append(t.payor_payee->journal);
+  } else {
+    out.append(receipt ? "Receipt" : "Disbursement");
+  }
+  out.put('\n');
   if (!transfer) {
     if (r.payor_payee != 0) journal_tag(out, "payor-payee", t.payor_payee->tag);
     if (r.account != 0) journal_tag(out, "account", t.account->tag);
   }
-  if (r.check_number != 0) journal_tag(out, "check", std::to_string(r.check_number));
-  if (!t.comment.empty()) journal_line(out, "; " + utf8_text(t.comment));
-  journal_posting(out, r.cleared_statement(t.sides.bank) != 0, bank_account(t.sides.bank), "",
-                  receipt ? int64_t{r.amount} : -int64_t{r.amount}, currency);
+  if (r.check_number != 0) {
+    char number[kNumberRoom];
+    journal_tag(out, "check", {number, put_number(number, r.check_number)});
+  }
+  if (!t.comment.empty()) {
+    comment.assign("    ; ");
+    append_utf8(comment, t.comment);
+    comment += '\n';
+    out.append(comment);
+  }
+  {
+    char bank[kNumberRoom + 16];
+    posting_head(head, r.cleared_statement(t.sides.bank) != 0,
+                 {bank, put_bank_account(bank, t.sides.bank)}, "", currency);
+    journal_posting(out, head, receipt ? int64_t{r.amount} : -int64_t{r.amount});
+  }
   if (transfer) {
-    journal_posting(out, r.cleared_statement(t.sides.from_bank) != 0,
-                    bank_account(t.sides.from_bank), "", -int64_t{r.amount}, currency);
-    out += '\n';
+    char bank[kNumberRoom + 16];
+    posting_head(head, r.cleared_statement(t.sides.from_bank) != 0,
+                 {bank, put_bank_account(bank, t.sides.from_bank)}, "", currency);
+    journal_posting(out, head, -int64_t{r.amount});
+    out.put('\n');
     return;
   }
   // Every share's posting begins alike: made once, its amount appended.
-  std::string posting;
-  journal_posting(posting, false, receipt ? "income:" : "expenses:", t.account->journal, 0,
-                  currency);
-  posting.resize(posting.size() - 5);  // without "0.00\n"
+  posting_head(head, false, receipt ? "income:" : "expenses:", t.account->journal, currency);
   const int sign = receipt ? -1 : 1;
-  auto share_posting = [&](int64_t cents) {
-    out += posting;
-    append_amount(out, cents, true);
-    out += '\n';
-  };
   for (std::size_t i = 0; i < t.shares.size(); ++i) {
     const Share& share = t.shares[i];
-    share_posting(sign * int64_t{share.amount});
-    if (share.property != 0) out += t.property_names[i]->journal_tag_line;
+    journal_posting(out, head, sign * int64_t{share.amount});
+    if (share.property != 0) out.append(t.property_names[i]->journal_tag_line);
   }
-  if (t.unallocated != 0) share_posting(sign * t.unallocated);
-  out += '\n';
+  if (t.unallocated != 0) journal_posting(out, head, sign * t.unallocated);
+  out.put('\n');
 }
 
 // One row of the spreadsheet and script forms.
@@ -360,12 +426,20 @@ void csv_text(std::string& out, std::string_view text) {
   out += ',';
 }
 
-void add_csv_rows(std::string& out, const Exported& t, const EntryNames& none) {
+// The parts every row of a transaction shares, made once per transaction
+// in strings kept for their memory.
+struct RowParts {
+  std::string& head;    // before the property
+  std::string& middle;  // between it and the share
+  std::string& tail;    // after the shares
+};
+
+void add_csv_rows(ExportOutput& out, const Exported& t, const EntryNames& none, RowParts parts,
+                  std::string& comment) {
   const Listed r = listed(t, none);
   const int sign = t.sides.kind == TransactionKind::disbursement ? -1 : 1;
-  // What every row of the transaction holds before its property, between
-  // it and its share, and after the shares.
-  std::string head;
+  std::string& head = parts.head;
+  head.clear();
   csv_number(head, static_cast<int>(t.number));
   csv_text(head, t.date);
   csv_text(head, kind_name(t.sides.kind));
@@ -374,25 +448,34 @@ void add_csv_rows(std::string& out, const Exported& t, const EntryNames& none) {
   csv_number(head, t.record.check_number);
   csv_number(head, r.payor_payee);
   csv_text(head, r.payor_payee_names->csv);
-  std::string middle;
+  std::string& middle = parts.middle;
+  middle.clear();
   csv_number(middle, r.account);
   csv_text(middle, r.account_names->csv);
   csv_amount(middle, t.record.amount);
-  const std::string tail = csv_field(utf8_text(t.comment)) + "\r\n";
-  std::string shares;
+  comment.clear();
+  append_utf8(comment, t.comment);
+  std::string& tail = parts.tail;
+  tail.clear();
+  append_csv_field(tail, comment);
+  tail += "\r\n";
   for_each_row(t, none, [&](const Row& row) {
-    shares.clear();
-    csv_amount(shares, row.share);
-    csv_amount(shares, sign * row.share);
-    out.append(head)
-        .append(row.property_names->csv_columns)
-        .append(middle)
-        .append(shares)
-        .append(tail);
+    const std::string& columns = row.property_names->csv_columns;
+    char* at =
+        out.room(head.size() + columns.size() + middle.size() + 2 * kAmountRoom + 2 + tail.size());
+    at = put_text(at, head);
+    at = put_text(at, columns);
+    at = put_text(at, middle);
+    at = put_amount(at, row.share, false);
+    *at++ = ',';
+    at = put_amount(at, sign * row.share, false);
+    *at++ = ',';
+    out.advance(put_text(at, tail));
   });
 }
 
-void add_json_rows(std::string& out, const Exported& t, const EntryNames& none, bool& first_row) {
+void add_json_rows(ExportOutput& out, const Exported& t, const EntryNames& none, RowParts parts,
+                   std::string& comment, bool& first_row) {
   const Listed r = listed(t, none);
   const int sign = t.sides.kind == TransactionKind::disbursement ? -1 : 1;
   auto number = [](std::string& text, std::string_view key, int64_t value) {
@@ -400,46 +483,63 @@ void add_json_rows(std::string& out, const Exported& t, const EntryNames& none, 
     append_number(text, value);
     text += ", ";
   };
-  // What every row of the transaction holds before its property, between
-  // it and its share, and after its signed share.
-  std::string head = "{";
+  std::string& head = parts.head;
+  head.assign("{");
   number(head, "\"number\": ", t.number);
-  head += "\"date\": " + json_string(t.date) +
-          ", \"kind\": " + json_string(kind_name(t.sides.kind)) + ", ";
+  head += "\"date\": ";
+  append_json_string(head, t.date);
+  head += ", \"kind\": ";
+  append_json_string(head, kind_name(t.sides.kind));
+  head += ", ";
   number(head, "\"bank\": ", t.sides.bank);
   number(head, "\"from_bank\": ", t.sides.from_bank);
   number(head, "\"check\": ", t.record.check_number);
   number(head, "\"payor_payee_number\": ", r.payor_payee);
-  head += "\"payor_payee\": " + r.payor_payee_names->json + ", ";
-  std::string middle;
+  head += "\"payor_payee\": ";
+  head += r.payor_payee_names->json;
+  head += ", ";
+  std::string& middle = parts.middle;
+  middle.clear();
   number(middle, "\"account_number\": ", r.account);
-  middle += "\"account\": " + r.account_names->json + ", \"amount\": ";
+  middle += "\"account\": ";
+  middle += r.account_names->json;
+  middle += ", \"amount\": ";
   append_amount(middle, t.record.amount, false);
   middle += ", \"share\": ";
-  const std::string tail = ", \"comment\": " + json_string(utf8_text(t.comment)) + "}";
+  comment.clear();
+  append_utf8(comment, t.comment);
+  std::string& tail = parts.tail;
+  tail.assign(", \"comment\": ");
+  append_json_string(tail, comment);
+  tail += '}';
+  constexpr std::string_view kSignedShare = ", \"signed_share\": ";
   for_each_row(t, none, [&](const Row& row) {
-    out += first_row ? "\n" : ",\n";
+    const std::string& members = row.property_names->json_members;
+    char* at = out.room(2 + head.size() + members.size() + middle.size() + 2 * kAmountRoom +
+                        kSignedShare.size() + tail.size());
+    at = put_text(at, first_row ? "\n" : ",\n");
     first_row = false;
-    out += head;
-    out += row.property_names->json_members;
-    out += middle;
-    append_amount(out, row.share, false);
-    out += ", \"signed_share\": ";
-    append_amount(out, sign * row.share, false);
-    out += tail;
+    at = put_text(at, head);
+    at = put_text(at, members);
+    at = put_text(at, middle);
+    at = put_amount(at, row.share, false);
+    at = put_text(at, kSignedShare);
+    at = put_amount(at, sign * row.share, false);
+    out.advance(put_text(at, tail));
   });
 }
 
 }  // namespace
 
-bool YearExport::add(std::string& out, uint32_t n, std::string* reason) {
+bool YearExport::add(ExportOutput& out, uint32_t n, std::string* reason) {
   const std::optional<JournalRecord> record = journal_record_at(data_, n);
   if (!record || record->deleted()) return true;
   Exported t;
   t.number = n;
   t.record = *record;
   t.sides = bank_sides(*record);
-  t.date = iso_date(data_.year, data_.leap_year, record->month, record->day);
+  const std::string date = iso_date(data_.year, data_.leap_year, record->month, record->day);
+  t.date = date;
   if (t.sides.kind == TransactionKind::damaged || t.date.empty()) {
     if (reason != nullptr) {
       *reason = t.date.empty() ? "its date " + std::to_string(record->month) + "/" +
@@ -468,17 +568,18 @@ bool YearExport::add(std::string& out, uint32_t n, std::string* reason) {
     t.property_names = property_names_;
     t.unallocated = unallocated_amount(*record, shares_);
   }
-  t.comment = comment_of(data_, *record);
+  t.comment = comment_text_of(data_, *record);
+  const RowParts parts{head_, middle_, tail_};
   switch (format_) {
     case ExportFormat::hledger:
     case ExportFormat::ledger:
-      add_journal_transaction(out, t, format_, currency_);
+      add_journal_transaction(out, t, format_, currency_, comment_, head_);
       break;
     case ExportFormat::csv:
-      add_csv_rows(out, t, none);
+      add_csv_rows(out, t, none, parts, comment_);
       break;
     case ExportFormat::json:
-      add_json_rows(out, t, none, first_row_);
+      add_json_rows(out, t, none, parts, comment_, first_row_);
       break;
   }
   return true;
@@ -486,15 +587,17 @@ bool YearExport::add(std::string& out, uint32_t n, std::string* reason) {
 
 std::string export_year(const YearData& data, ExportFormat format, const Settings& settings,
                         std::vector<ExportSkip>* skipped) {
+  std::string text;
+  ExportOutput out([&text](std::string_view piece) { text += piece; });
   YearExport exporter(data, format, settings);
-  std::string out;
   exporter.begin(out);
   for (uint32_t n = 1; n <= journal_records(data); ++n) {
     std::string reason;
     if (!exporter.add(out, n, &reason) && skipped != nullptr) skipped->push_back({n, reason});
   }
   exporter.end(out);
-  return out;
+  out.flush();
+  return text;
 }
 
 }  // namespace morvane

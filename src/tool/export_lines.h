@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,17 +49,52 @@ struct ExportSkip {
   std::string reason;
 };
 
+// The export's output: one buffer of fixed capacity that rows are written
+// into in place and that is handed to `sink` whole when the next piece does
+// not fit, and by flush(). A piece larger than the buffer grows it.
+class ExportOutput {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 17;
+  explicit ExportOutput(Sink sink, std::size_t capacity = kPieceBytes);
+
+  // Room for `n` bytes from the returned place on; written bytes are kept
+  // by advance() with the place after the last of them.
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) make_room(n);
+    return at_;
+  }
+  void advance(char* to) { at_ = to; }
+  void append(std::string_view text) {
+    char* const to = room(text.size());
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    at_ = to + text.size();
+  }
+  void put(char ch) {
+    *room(1) = ch;
+    ++at_;
+  }
+  void flush();
+
+ private:
+  void make_room(std::size_t n);
+  Sink sink_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+};
+
 // Writes the export piece by piece: the heading, then each transaction's
-// lines appended to `out`, then the ending, so that a caller can pass `out`
-// on whenever it has grown.
+// lines, then the ending.
 class YearExport {
  public:
   YearExport(const YearData& data, ExportFormat format, const Settings& settings);
-  void begin(std::string& out) const;
+  void begin(ExportOutput& out) const;
   // Transaction n (1 to the journal's records): false, with the reason,
   // for a damaged record that cannot be exported. A deleted one adds nothing.
-  bool add(std::string& out, uint32_t n, std::string* reason);
-  void end(std::string& out) const;
+  bool add(ExportOutput& out, uint32_t n, std::string* reason);
+  void end(ExportOutput& out) const;
 
   // A list entry or a special payor/payee in each form the export writes,
   // made once per entry rather than once per line.
@@ -78,6 +116,7 @@ class YearExport {
   ExportFormat format_;
   Settings settings_;
   std::string currency_;
+  // Viewing the year's breakdown bytes, which outlive the export.
   BreakdownImage breakdown_;
   // Indexed by ListKind and entry number (0 = none).
   std::array<std::array<EntryNames, kListItemCount + 1>, 3> names_;
@@ -85,6 +124,10 @@ class YearExport {
   // Kept from one transaction to the next for their memory.
   std::vector<Share> shares_;
   std::vector<const EntryNames*> property_names_;
+  std::string comment_;
+  std::string head_;
+  std::string middle_;
+  std::string tail_;
 };
 
 // The whole export in one text, and the records left out.

@@ -111,27 +111,21 @@ Options parse(const std::vector<std::string>& args) {
 
 int run_export(const YearData& data, const Options& options, const Settings& settings,
                std::ostream& out, std::ostream& err) {
-  // Handed on in pieces small enough to stay in the cache and to need few
-  // fresh pages; a transaction of many shares may pass the mark a little.
-  constexpr std::size_t kFlushAt = 1 << 16;
+  ExportOutput text([&out](std::string_view piece) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  });
   YearExport exporter(data, options.format, settings);
-  std::string text;
-  text.reserve(2 * kFlushAt);
   exporter.begin(text);
   int status = kToolDone;
+  std::string reason;
   for (uint32_t n = 1; n <= journal_records(data); ++n) {
-    std::string reason;
     if (!exporter.add(text, n, &reason)) {
       err << data.name(DataFile::journal) << ": record " << n << " left out: " << reason << "\n";
       status = kToolFoundFaults;
     }
-    if (text.size() >= kFlushAt) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
-    }
   }
   exporter.end(text);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  text.flush();
   return status;
 }
 

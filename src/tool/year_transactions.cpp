@@ -6,22 +6,16 @@
 namespace morvane {
 namespace {
 
-std::string without_trailing_blanks(std::string text) {
-  auto last = std::find_if(text.rbegin(), text.rend(),
-                           [](char ch) { return static_cast<uint8_t>(ch) > 32; });
-  text.erase(last.base(), text.end());
-  return text;
-}
-
-// Record `link` (numbered from 1) of a file of `size`-byte text records.
-std::string text_record(const std::vector<uint8_t>& file, uint32_t link, std::size_t size) {
-  if (link == 0) return "";
+// Record `link` (numbered from 1) of a file of `size`-byte text records, up
+// to its first NUL and without its trailing blanks, read in place.
+std::string_view text_record(const std::vector<uint8_t>& file, uint32_t link, std::size_t size) {
+  if (link == 0) return {};
   const std::size_t offset = (std::size_t{link} - 1) * size;
-  if (offset + size > file.size()) return "";
-  const auto first = file.begin() + static_cast<std::ptrdiff_t>(offset);
-  std::string text(first, first + static_cast<std::ptrdiff_t>(size));
-  text.resize(std::min(text.find('\0'), text.size()));
-  return without_trailing_blanks(std::move(text));
+  if (offset + size > file.size()) return {};
+  std::string_view text(reinterpret_cast<const char*>(file.data()) + offset, size);
+  text = text.substr(0, text.find('\0'));
+  while (!text.empty() && static_cast<uint8_t>(text.back()) <= 32) text.remove_suffix(1);
+  return text;
 }
 
 }  // namespace
@@ -99,10 +93,15 @@ int64_t unallocated_amount(const JournalRecord& record, const std::vector<Share>
 
 std::string special_name_of(const YearData& data, const JournalRecord& record) {
   if (record.payor_payee != kSpecialPayorPayee) return "";
-  return text_record(data.of(DataFile::special), record.special_link, kSpecialRecordSize);
+  return std::string(
+      text_record(data.of(DataFile::special), record.special_link, kSpecialRecordSize));
 }
 
 std::string comment_of(const YearData& data, const JournalRecord& record) {
+  return std::string(comment_text_of(data, record));
+}
+
+std::string_view comment_text_of(const YearData& data, const JournalRecord& record) {
   return text_record(data.of(DataFile::comment), record.comment_link, kCommentRecordSize);
 }
 

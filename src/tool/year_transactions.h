@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "journal/breakdown_chain.h"
@@ -50,6 +51,8 @@ int64_t unallocated_amount(const JournalRecord& record, const std::vector<Share>
 // trailing blanks; blank for no link or a link past the end of the file.
 std::string special_name_of(const YearData& data, const JournalRecord& record);
 std::string comment_of(const YearData& data, const JournalRecord& record);
+// The comment read in place, valid while `data` is.
+std::string_view comment_text_of(const YearData& data, const JournalRecord& record);
 
 // Journal record n (1 to the records read), or nothing past them.
 std::optional<JournalRecord> journal_record_at(const YearData& data, uint32_t n);
