@@ -334,6 +334,8 @@ TEST(StatementImportScreen, OfxOfBothVersionsClearsExactlyTheMatchedItems) {
     EXPECT_EQ(looked.summary_row("Cleared Balance"),
               money_row("Cleared Balance After Clearing", 47766));
     EXPECT_EQ(looked.summary_row("Difference"), money_row("Difference", 0));
+    EXPECT_EQ(looked.shown(23),
+              "\"Y\" = Clear Matched Items    ALT/P = Print Lines to Follow Up    Other = Go Back");
 
     // ALT/P prints the lines to follow up and writes nothing.
     ImportWorld printed;

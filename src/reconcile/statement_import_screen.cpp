@@ -277,10 +277,9 @@ void import_bank_statement(App& app, const std::string& title) {
     for (const std::string& text :
          import_summary_lines(account, match, cleared_after, app.settings.currency))
       put_text(screen, text, row++, 5);
-    put_text(
-        screen,
-        "\"Y\" = Clear the Items Matched    ALT/P = Print Lines to Follow Up    Other = Go Back",
-        23, 0);
+    put_text(screen,
+             "\"Y\" = Clear Matched Items    ALT/P = Print Lines to Follow Up    Other = Go Back",
+             23, 0);
     while (true) {
       const uint8_t got = read_key(screen);
       screen.last_key = got;
