@@ -410,15 +410,16 @@ TEST(StatementImportScreen, AFileOfSeveralAccountsAsksWhich) {
   EXPECT_EQ(other.summary_row("Statement Ending"), money_row("Statement Ending Balance", 100));
 }
 
-TEST(StatementImportScreen, ACsvImportsLikeOfx) {
+TEST(StatementImportScreen, ACsvImportsLikeOfxFromAPathLongerThanTheField) {
   std::string csv = "Date,Amount,Check Number,Description\n";
   for (const Posting& p : kPostings) {
     const std::string date(p.date);
     csv += date.substr(4, 2) + "/" + date.substr(6, 2) + "/" + date.substr(0, 4) + "," + p.amount +
            "," + p.check + "," + p.name + "\n";
   }
+  // A name longer than the path field is read whole.
   ImportWorld w;
-  w.statement("feb.csv", csv);
+  w.statement(std::string(100, 'f') + ".csv", csv);
   w.import("Y{Enter}");
   EXPECT_EQ(w.cleared_items(),
             std::vector<uint16_t>(std::begin(kClearedNow), std::end(kClearedNow)));

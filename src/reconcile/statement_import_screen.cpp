@@ -46,7 +46,8 @@ void show_problem(App& app, const std::vector<std::string>& rows) {
   Screen& screen = app.screen;
   use_attribute(screen, Attribute::error);
   int row = kMessageRow - 2;
-  for (const std::string& text : rows) put_text(screen, text.substr(0, 80), row++, 0);
+  for (std::size_t i = 0; i < rows.size() && row <= kMessageRow; ++i)
+    put_text(screen, rows[i].substr(0, 80), row++, 0);
   use_attribute(screen, Attribute::normal);
   put_text(screen, "Press Any Key", kMessageRow + 1, 0);
   screen.last_key = acknowledge_key(screen);
@@ -118,6 +119,8 @@ std::optional<std::string> ask_path(App& app, const std::string& title) {
     if (c == '\0') c = ' ';
   path.erase(path.find_last_not_of(' ') + 1);
   path.erase(0, path.find_first_not_of(' '));
+  // A proposal longer than the field stands whole when it was left as shown.
+  if (path == shown && proposal.size() > shown.size()) path = proposal;
   // A relative path is the user's own, from the program's current directory.
   if (!path.empty() && path.front() != '/') path = app.drives.working_dir() + "/" + path;
   return path;
