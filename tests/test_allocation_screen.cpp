@@ -277,6 +277,12 @@ TEST(InterestAllocation, TheWholePathRecordsTheSharesWithTheTransactionsOwnCodes
                      comments.begin() + recorded.comment_link * kCommentRecordSize);
   // Passing the comment field keeps the program's own text as it wrote it.
   EXPECT_EQ(stored, testing::padded(kPeriodComment, kCommentRecordSize));
+  // The change log names the recording as the interest allocation's.
+  const ParsedChangeLog log = parse_change_log(w.bytes('L'));
+  ASSERT_FALSE(log.records.empty());
+  const auto* entry = std::get_if<ChangeEntry>(&log.records[log.records.size() - 2].body);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->action, static_cast<uint16_t>(ChangeAction::interest_allocation_recorded));
 }
 
 TEST(InterestAllocation, EscOnTheFirstFieldAndRefusalsPutTheAllocationBack) {

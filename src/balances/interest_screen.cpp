@@ -86,6 +86,7 @@ void take_shares(App& app, const HeldTransaction& held, const Shares& shares,
   for (int p = 1; p <= kListItemCount; ++p) current.allocation[p].amount = shares.share[p];
   current.comment = comment;
   current.comment_marked = true;
+  app.journal.entry.interest_allocated = true;
 }
 
 void draw_period_frame(App& app, int32_t amount) {

@@ -50,6 +50,7 @@ bool show_for_correction(App& app, uint32_t number) {
     unpack_bank_effects(current);
     entry.kind = kind_of_stored_codes(current.bank_effects);
     entry.number = static_cast<uint16_t>(number);
+    entry.interest_allocated = false;
     show_field_label_rows(app);
     if (entry.kind == kTransferKind && !journal.lookup.end_shown)
       show_message(screen, kEntryMessageRow, kTransferMessage);

@@ -318,7 +318,13 @@ void record_transaction(App& app) {
   prepare_for_recording(journal.current, journal.entry.kind, files.next_special,
                         files.next_comment);
   pack_bank_effects(journal.current);
-  if (write_transaction(app, journal.entry.number)) {
+  const std::optional<ChangeAction> action =
+      journal.entry.interest_allocated
+          ? std::optional<ChangeAction>(ChangeAction::interest_allocation_recorded)
+          : std::nullopt;
+  const bool recorded = write_transaction(app, journal.entry.number, action);
+  journal.entry.interest_allocated = false;
+  if (recorded) {
     app.commands.pending = pending::kRecorded;
   } else if (app.commands.pending == pending::kNone) {
     app.commands.pending = pending::kMainMenu;

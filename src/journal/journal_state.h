@@ -38,6 +38,9 @@ struct EntryState {
   // The property value (250 + first record) of the chain a corrected
   // transaction was read with, 0 when it had none.
   uint16_t chain_head = 0;
+  // The shares were made by an interest allocation: the change log names
+  // the transaction's recording so.
+  bool interest_allocated = false;
 };
 
 // The transaction-number prompt's state across calls and screens.

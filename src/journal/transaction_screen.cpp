@@ -308,6 +308,7 @@ void begin_new_transaction(App& app) {
   journal.entry.number = static_cast<uint16_t>(app.years.files.next_journal);
   journal.entry.kind = 0;
   journal.entry.chain_head = 0;
+  journal.entry.interest_allocated = false;
   make_blank_transaction(journal.current, journal.last_month, journal.last_day);
   draw_bank_frame(app);
   show_field_labels(app);
