@@ -7,6 +7,7 @@
 #include "tool/balance_report.h"
 #include "tool/export_lines.h"
 #include "tool/integrity_check.h"
+#include "tool/tool_carry_forward.h"
 #include "tool/tool_files.h"
 #include "tool/tool_log.h"
 #include "tool/tool_statement.h"
@@ -29,6 +30,9 @@ const char kToolUsage[] =
     "  log [--transaction N] [--since YYYY-MM-DD] [--json]\n"
     "                  the year's change log in time order, one entry a block,\n"
     "                  each changed field as before -> after\n"
+    "  carry-forward --from Y1 --to Y2 --account N [--date M/D] [--dry-run]\n"
+    "                  opens Y2's empty journal with Y1's closing bank and\n"
+    "                  property balances (it writes into Y2)\n"
     "  statement --property N|all [--from M/D] [--to M/D] [--format pdf|text|csv]\n"
     "            [--output PATH] [--title TEXT]\n"
     "                  owner statements: opening balance, the period's lines,\n"
@@ -162,6 +166,9 @@ int run_check(const OpenedYear& opened, std::ostream& out) {
 
 int run_tool(const std::vector<std::string>& args, Drives& drives, const Settings& settings,
              std::ostream& out, std::ostream& err) {
+  if (is_carry_forward_command(args)) {
+    return run_carry_forward_command(args, drives, settings, out, err);
+  }
   if (is_log_command(args)) return run_log_command(args, drives, settings, out, err);
   if (is_statement_command(args)) return run_statement_command(args, drives, settings, out, err);
   const Options options = parse(args);
