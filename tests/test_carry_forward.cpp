@@ -147,6 +147,81 @@ struct CarryYears {
   }
 };
 
+// A closing year in memory: journal records and chains of shares.
+struct ClosingYear {
+  YearData data;
+  ClosingYear() {
+    data.year = 1991;
+    data.of(DataFile::breakdown).assign(kBreakdownRecordSize, ' ');
+  }
+  void add(uint8_t flags, int32_t amount, std::vector<std::pair<uint8_t, int32_t>> shares = {}) {
+    JournalRecord record{};
+    record.flags = flags;
+    record.amount = amount;
+    record.month = 1;
+    record.day = 2;
+    std::vector<uint8_t>& breakdown = data.of(DataFile::breakdown);
+    const auto first = static_cast<uint32_t>(breakdown.size() / kBreakdownRecordSize);
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+      const auto next = static_cast<uint16_t>(i + 1 < shares.size() ? first + i + 1 : 0);
+      const BreakdownBytes bytes =
+          encode(BreakdownRecord{next, shares[i].first, 0, shares[i].second});
+      breakdown.insert(breakdown.end(), bytes.begin(), bytes.end());
+    }
+    if (!shares.empty()) record.property = static_cast<uint16_t>(kAllocationBase + first);
+    const JournalBytes bytes = encode(record);
+    data.of(DataFile::journal).insert(data.of(DataFile::journal).end(), bytes.begin(), bytes.end());
+  }
+  CarryForwardPlan plan() const {
+    CarryForwardRequest request;
+    request.to_year = 1992;
+    request.account = 1;
+    request.next = {2, 2, 1};
+    return plan_carry_forward(data, request);
+  }
+};
+
+TEST(CarryForward, SharesThatCancelTransfersAloneAndFiguresPastTheLimit) {
+  {
+    // Bank 1: shares that cancel out, a receipt of nothing still carrying
+    // them. Bank 2: money moved in by a transfer alone. Bank 3: nothing.
+    ClosingYear year;
+    year.add(flags_of(1, 0), 0, {{4, 500}, {9, -500}});
+    year.add(flags_of(1, 0), 7'000, {{4, 7'000}});
+    year.add(flags_of(2, 1), 2'500);
+    const CarryForwardPlan plan = year.plan();
+    ASSERT_EQ(plan.refusal, "");
+    ASSERT_EQ(plan.transactions.size(), 2u);
+    const CurrentTransaction& receipt = plan.transactions[0];
+    EXPECT_EQ(receipt.record.flags, flags_of(1, 0));
+    EXPECT_EQ(receipt.record.amount, 7'000);
+    EXPECT_EQ(receipt.record.property, kAllocationBase + 1);
+    EXPECT_EQ(receipt.allocation[4].amount, 7'500);
+    EXPECT_EQ(receipt.allocation[9].amount, -500);
+    const CurrentTransaction& transfer = plan.transactions[1];
+    EXPECT_EQ(transfer.record.flags, flags_of(2, 1));
+    EXPECT_EQ(transfer.record.amount, 2'500);
+    EXPECT_EQ(transfer.record.payor_payee, 0);
+    EXPECT_EQ(transfer.record.property, 0);
+  }
+  {
+    // Property 4 holds 12,000,000.00 in bank 1 while the bank holds nothing.
+    ClosingYear year;
+    year.add(flags_of(1, 0), 0, {{4, 600'000'000}, {9, -600'000'000}});
+    year.add(flags_of(1, 0), 0, {{4, 600'000'000}, {9, -600'000'000}});
+    const CarryForwardPlan plan = year.plan();
+    EXPECT_TRUE(plan.transactions.empty());
+    EXPECT_NE(plan.refusal.find("property 4 holds 12,000,000.00 in bank 1"), std::string::npos)
+        << plan.refusal;
+  }
+  {
+    // A receipt naming two banks cannot be split between them.
+    ClosingYear year;
+    year.add(static_cast<uint8_t>(kReceipt << 2 | kReceipt << 4 | kNotUsed << 6), 100);
+    EXPECT_NE(year.plan().refusal.find("cannot be split"), std::string::npos);
+  }
+}
+
 TEST(CarryForward, OpensTheNewYearWithEveryClosingBalanceAsTheStorageWritesIt) {
   CarryYears years;
   const YearData closing = years.year(1991);
