@@ -66,7 +66,7 @@ uint8_t flags_of(const std::array<uint8_t, 3>& effects) {
 // codes packed, the date and the comment's link given.
 CurrentTransaction opening_transaction(const CarryForwardRequest& request,
                                        std::array<uint8_t, 3> effects, int64_t amount,
-                                       NextRecords& next) {
+                                       OpeningRecordNumbers& next) {
   CurrentTransaction t;
   t.bank_effects = effects;
   t.record.flags = flags_of(effects);
@@ -80,7 +80,7 @@ CurrentTransaction opening_transaction(const CarryForwardRequest& request,
 }
 
 CurrentTransaction opening_receipt(const CarryForwardRequest& request, int from_year, int bank,
-                                   int64_t amount, NextRecords& next) {
+                                   int64_t amount, OpeningRecordNumbers& next) {
   std::array<uint8_t, 3> effects{kNotUsed, kNotUsed, kNotUsed};
   effects[static_cast<std::size_t>(bank - 1)] = kReceipt;
   CurrentTransaction t = opening_transaction(request, effects, amount, next);
@@ -167,7 +167,7 @@ CarryForwardPlan plan_carry_forward(const YearData& from, const CarryForwardRequ
     return plan;
   }
 
-  NextRecords next = request.next;
+  OpeningRecordNumbers next = request.next;
   auto refuse = [&](std::string reason) {
     plan.transactions.clear();
     plan.refusal = std::move(reason);

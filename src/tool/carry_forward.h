@@ -44,7 +44,7 @@ std::optional<OpeningDate> parse_opening_date(std::string_view text, bool leap_y
 
 // The next record numbers of the new year's special, comment and
 // breakdown files, which the opening transactions' records are given.
-struct NextRecords {
+struct OpeningRecordNumbers {
   uint32_t special = 0;
   uint32_t comment = 0;
   uint32_t breakdown = 0;
@@ -54,7 +54,7 @@ struct CarryForwardRequest {
   int to_year = 0;
   int account = 0;
   OpeningDate date;
-  NextRecords next;
+  OpeningRecordNumbers next;
 };
 
 // Each opening transaction as the entry screen hands it to the storage: the

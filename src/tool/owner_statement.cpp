@@ -154,7 +154,7 @@ std::vector<OwnerStatement> owner_statements(const YearData& data, const Stateme
       if (before) {
         statement.opening += direction * amount;
       } else if (inside) {
-        StatementLine line;
+        OwnerStatementLine line;
         line.transaction = n;
         line.record = record;
         line.is_receipt = direction > 0;
@@ -168,13 +168,13 @@ std::vector<OwnerStatement> owner_statements(const YearData& data, const Stateme
   for (OwnerStatement& statement : statements) {
     std::stable_sort(
         statement.lines.begin(), statement.lines.end(),
-        [](const StatementLine& a, const StatementLine& b) {
+        [](const OwnerStatementLine& a, const OwnerStatementLine& b) {
           return MonthDay{a.record.month, a.record.day} < MonthDay{b.record.month, b.record.day};
         });
     std::fill(accounts.begin(), accounts.end(), AccountTotal{});
     std::fill(used.begin(), used.end(), false);
     int64_t balance = statement.opening;
-    for (StatementLine& line : statement.lines) {
+    for (OwnerStatementLine& line : statement.lines) {
       balance += line.receipt - line.disbursement;
       line.balance = balance;
       statement.receipts += line.receipt;
@@ -255,7 +255,7 @@ StatementRows statement_rows(const StatementLayout& layout, const OwnerStatement
   put_right(header, kBalanceEnd, "Balance");
 
   rows.table.reserve(statement.lines.size());
-  for (const StatementLine& line : statement.lines) {
+  for (const OwnerStatementLine& line : statement.lines) {
     const JournalRecord& r = line.record;
     std::string row;
     row.reserve(kStatementWidth);
@@ -336,7 +336,7 @@ std::string statement_csv(const StatementLayout& layout, const OwnerStatement& s
   };
   std::string out = head + "opening," + date_of(period_start(layout.period)) + ",,,,,,,,,," +
                     plain_amount_text(statement.opening) + "\r\n";
-  for (const StatementLine& line : statement.lines) {
+  for (const OwnerStatementLine& line : statement.lines) {
     const JournalRecord& r = line.record;
     const int account = r.account <= kListItemCount ? r.account : 0;
     out += head + "line," + date_of({r.month, r.day}) + "," + std::to_string(line.transaction) +

@@ -37,7 +37,7 @@ struct StatementPeriod {
 std::optional<MonthDay> parse_month_day(std::string_view text, bool month_first, bool leap_year);
 
 // One transaction, or one share of an allocated transaction, of a property.
-struct StatementLine {
+struct OwnerStatementLine {
   uint32_t transaction = 0;
   JournalRecord record;
   bool is_receipt = false;
@@ -54,9 +54,9 @@ struct AccountTotal {
 
 struct OwnerStatement {
   int property = 0;
-  int64_t opening = 0;                 // from every transaction before the period
-  std::vector<StatementLine> lines;    // in date order, then journal order
-  std::vector<AccountTotal> accounts;  // in account order, those with lines
+  int64_t opening = 0;                    // from every transaction before the period
+  std::vector<OwnerStatementLine> lines;  // in date order, then journal order
+  std::vector<AccountTotal> accounts;     // in account order, those with lines
   int64_t receipts = 0;
   int64_t disbursements = 0;
   int64_t closing = 0;
