@@ -254,14 +254,23 @@ TEST(ChangeLogging, ABackupRestoredElsewhereVerifies) {
 
 // Whole-file saves and address stores are logged too: one entry each, the
 // bytes that differ as one write of the list, the address file's writes by
-// slot; the log verifies after each.
+// slot; the log verifies after each. A list amend that only erased entries
+// is logged as erasing.
 TEST(ChangeLogging, ListSavesAndAddressesAreLogged) {
   struct Case {
     const char* keys;
     ChangeAction action;
     char file;
+    bool erases_used = false;  // the check then finds transactions naming no entry
   } cases[] = {
       {"m{F8}oak row{Enter}{Esc}{F10}", ChangeAction::list_entry_amended, 'I'},
+      // F6 on 12 ELM STREET, which transactions use: an erase alone, then
+      // an erase after a name was typed.
+      {"m{F8}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{F6}y{Esc}{F10}",
+       ChangeAction::list_entry_erased, 'I', true},
+      {"m{F8}oak row{Enter}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{F6}y{Esc}"
+       "{F10}",
+       ChangeAction::list_entry_amended, 'I', true},
       {"l{F9}{PgDn}{PgDn}{PgDn}{Enter}12 main st{Enter}springfield{Enter}il{Enter}{F10}",
        ChangeAction::address_stored, 'E'},
       {"h{F8}1CITY TRUST{Enter}{F10}", ChangeAction::bank_name_set, 'P'},
@@ -295,7 +304,10 @@ TEST(ChangeLogging, ListSavesAndAddressesAreLogged) {
       }
     }
     std::string report;
-    EXPECT_EQ(w.tool({"check", "--year", "1993"}, report), kToolDone) << report;
+    EXPECT_EQ(w.tool({"check", "--year", "1993"}, report),
+              c.erases_used ? kToolFoundFaults : kToolDone)
+        << report;
+    EXPECT_EQ(report.find("MVN1993L"), std::string::npos) << report;
   }
 }
 

@@ -119,6 +119,7 @@ bool erase_confirmed(App& app, int item) {
 
 NameOutcome erase_and_move_down(App& app, int item) {
   erase_entry(app.lists.current(), item);
+  app.lists.view.erased = true;
   app.lists.view.current_place = place_of_item(app, item);
   move_down_one(app);
   app.lists.view.first_shown_place = place_on_row(app, kFirstListRow);
@@ -332,8 +333,16 @@ void amend_account_kind(App& app, const EditedEntry& entry) {
   set_item_byte_40(app.lists.current(), entry.item, screen.display.character(row, kAccountField));
 }
 
-void finish_amend(App& app) {
-  save_list(app);
+// The amend's changes saved, logged as erasing when that is all they do.
+void save_amended(App& app, const ListImage& start) {
+  const ListImage& now = app.lists.current();
+  const bool erased_only = app.lists.view.erased && changes_only_erase(start, now);
+  save_list(app, app.lists.current_kind,
+            erased_only ? ChangeAction::list_entry_erased : ChangeAction::list_entry_amended);
+}
+
+void finish_amend(App& app, const ListImage& start) {
+  save_amended(app, start);
   app.lists.view.amending = false;
   app.commands.pending = pending::kListRestart;
 }
@@ -388,7 +397,7 @@ void leave_reorder(App& app) {
   app.commands.pending = pending::kListRestart;
 }
 
-void amend_entries(App& app) {
+void amend_entries(App& app, const ListImage& start) {
   CommandState& commands = app.commands;
   while (true) {
     if (commands.pending == kBackToName) commands.pending = pending::kNone;
@@ -406,28 +415,30 @@ void amend_entries(App& app) {
     if (kind == kAccountList) amend_account_kind(app, entry);
     if (commands.pending != pending::kNone) {
       // Whatever ends the mode, the changes made so far are kept.
-      save_list(app);
+      save_amended(app, start);
       return;
     }
     remove_bar(app);
     app.lists.view.current_place = place_of_item(app, entry.item);
     move_down_one(app);
   }
-  finish_amend(app);
+  finish_amend(app, start);
 }
 
 }  // namespace
 
 void amend_list(App& app) {
   app.lists.view.amending = true;
+  app.lists.view.erased = false;
   // The entries are kept in memory until the mode is left; a program ended
   // meanwhile (a hang-up, a request to end, a lost terminal) saves them as
   // leaving would.
   const ListImage& list = app.lists.current();
   EndingSave ending(app.drives, list_file_name(app.years.files, app.lists.current_kind),
                     list.data(), list.size());
+  const ListImage start = list;
   try {
-    amend_entries(app);
+    amend_entries(app, start);
   } catch (const TerminalGone&) {
     write_ending_save();
     throw;

@@ -106,6 +106,28 @@ bool item_in_use(const ListImage& list, int item) {
   return name_length(item_name(list, item)) > 0;
 }
 
+bool changes_only_erase(const ListImage& before, const ListImage& now) {
+  const auto first = item_record_offset(1);
+  const auto end = item_record_offset(kListItemCount + 1);
+  if (!std::equal(before.begin(), before.begin() + first, now.begin()) ||
+      !std::equal(before.begin() + end, before.end(), now.begin() + end)) {
+    return false;
+  }
+  bool changed = false;
+  for (int item = 1; item <= kListItemCount; ++item) {
+    const auto at = item_record_offset(item);
+    if (std::equal(before.begin() + at, before.begin() + at + kItemRecordSize, now.begin() + at)) {
+      continue;
+    }
+    if (std::any_of(now.begin() + at, now.begin() + at + kItemRecordSize,
+                    [](uint8_t byte) { return byte != 0; })) {
+      return false;
+    }
+    changed = true;
+  }
+  return changed;
+}
+
 ItemView point_at_item(ListImage& list, int item) {
   ItemView view{item, list.data() + item_record_offset(item), 0};
   view.name_length = name_length(item_name(list, item));

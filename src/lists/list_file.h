@@ -69,6 +69,10 @@ void set_item_name(ListImage& list, int item, std::string_view name);
 int name_length(ItemName name);
 // An item is in use when its name holds a character above 32.
 bool item_in_use(const ListImage& list, int item);
+// True when `now` differs from `before` and every byte that differs lies in
+// an item record (1-250) that `now` holds as all zeros: the changes only
+// erase entries.
+bool changes_only_erase(const ListImage& before, const ListImage& now);
 
 // The record of an item after point_at_item.
 struct ItemView {

@@ -25,6 +25,9 @@ struct ListScreenState {
   bool insert_mode = true;
   // True while the amend mode runs.
   bool amending = false;
+  // An entry was erased since the amend mode began: a save then may be
+  // logged as erasing.
+  bool erased = false;
   SavedPick saved_pick;
   // The entry handed over by the last pick of a screen outside the lists, 0 for none.
   int picked_number = 0;
