@@ -91,6 +91,40 @@ constexpr std::array<SumRows, 256> make_sum_rows() {
 }
 constexpr std::array<SumRows, 256> kSumRows = make_sum_rows();
 
+// The same three places in one word, a byte each, for one load per record.
+constexpr std::array<uint32_t, 256> make_packed_rows() {
+  std::array<uint32_t, 256> table{};
+  for (int flags = 0; flags < 256; ++flags) {
+    const SumRows& rows = kSumRows[static_cast<std::size_t>(flags)];
+    table[static_cast<std::size_t>(flags)] =
+        uint32_t{rows[0]} | (uint32_t{rows[1]} << 8) | (uint32_t{rows[2]} << 16);
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kPackedRows = make_packed_rows();
+
+// The first eight bytes of a record, little-endian: the flags, the clearing
+// word and the amount, which the passes read together (the compiler makes
+// one load of them).
+static_assert(kJournalFlagsAt == 0 && kJournalStatementsAt == 2 && kJournalAmountAt == 4);
+[[gnu::always_inline]] inline uint64_t record_head(const uint8_t* record) {
+  return uint64_t{static_cast<uint32_t>(get_i32(record))} |
+         (uint64_t{static_cast<uint32_t>(get_i32(record + 4))} << 32);
+}
+
+// Adds a record's amount to its three places in a block's sums: each
+// bank's direction row (untouched for a bank it does not touch) at the
+// bank's statement number.
+template <typename Sums>
+[[gnu::always_inline]] inline void add_to_sums(Sums& sums, uint64_t head) {
+  const uint32_t rows = kPackedRows[head & 0xFF];
+  const auto statements = static_cast<uint32_t>(head >> 16);
+  const auto amount = static_cast<uint32_t>(head >> 32);
+  sums[(rows & 0xFF) + (statements & 0x0F)] += amount;
+  sums[((rows >> 8) & 0xFF) + ((statements >> 4) & 0x0F)] += amount;
+  sums[((rows >> 16) & 0xFF) + ((statements >> 8) & 0x0F)] += amount;
+}
+
 uint32_t magnitude(int32_t value) {
   return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
 }
@@ -127,14 +161,9 @@ BlockSums sum_block(const uint8_t* block) {
   uint64_t reach = 0;
 #pragma GCC unroll 8
   for (std::size_t k = 0; k < kBlockRecords; ++k) {
-    const uint8_t* record = block + k * kJournalRecordSize;
-    const SumRows& rows = kSumRows[record[kJournalFlagsAt]];
-    const uint16_t statements = statements_of(record);
-    const int32_t amount = amount_of(record);
-    reach += magnitude(amount);
-    sums[std::size_t{rows[0]} + statement_in(statements, 1)] += static_cast<uint32_t>(amount);
-    sums[std::size_t{rows[1]} + statement_in(statements, 2)] += static_cast<uint32_t>(amount);
-    sums[std::size_t{rows[2]} + statement_in(statements, 3)] += static_cast<uint32_t>(amount);
+    const uint64_t head = record_head(block + k * kJournalRecordSize);
+    reach += magnitude(static_cast<int32_t>(head >> 32));
+    add_to_sums(sums, head);
   }
   block_sums.reach = reach;
   return block_sums;
@@ -193,8 +222,8 @@ uint64_t add_records_checked(BankBalances& balances, const uint8_t* records, std
   const uint8_t* const end = records + count * kJournalRecordSize;
 #pragma GCC unroll 8
   for (const uint8_t* record = records; record != end; record += kJournalRecordSize) {
-    const int32_t amount = amount_of(record);
-    const int64_t size = magnitude(amount);
+    const uint64_t head = record_head(record);
+    const int64_t size = magnitude(static_cast<int32_t>(head >> 32));
     if (size > distance) [[unlikely]] {
       add_block_sums(balances, sums);
       sums.sums = {};
@@ -211,12 +240,7 @@ uint64_t add_records_checked(BankBalances& balances, const uint8_t* records, std
       }
     }
     distance -= size;
-    const SumRows& rows = kSumRows[record[kJournalFlagsAt]];
-    const uint16_t statements = statements_of(record);
-    auto& table = sums.sums;
-    table[std::size_t{rows[0]} + statement_in(statements, 1)] += static_cast<uint32_t>(amount);
-    table[std::size_t{rows[1]} + statement_in(statements, 2)] += static_cast<uint32_t>(amount);
-    table[std::size_t{rows[2]} + statement_in(statements, 3)] += static_cast<uint32_t>(amount);
+    add_to_sums(sums.sums, head);
   }
   add_block_sums(balances, sums);
   balances.records_checked += static_cast<uint32_t>(count);

@@ -26,23 +26,31 @@ char* put_number(char* at, int64_t value) {
   return std::to_chars(at, at + kNumberRoom, value).ptr;
 }
 constexpr std::size_t kAmountRoom = 40;
+// Written forwards: the sign, the whole units (in groups of three with
+// the commas), then the cents.
 char* put_amount(char* at, int64_t cents, bool commas) {
-  char text[kAmountRoom];
-  char* const end = text + sizeof text;
-  char* from = end;
-  uint64_t rest =
+  const uint64_t size =
       cents < 0 ? uint64_t{0} - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  for (int placed = 0; placed < 3 || rest > 0; ++placed) {
-    if (placed == 2) {
-      *--from = '.';
-    } else if (commas && placed > 2 && (placed - 2) % 3 == 0) {
-      *--from = ',';
+  if (cents < 0) *at++ = '-';
+  const uint64_t whole = size / 100;
+  const auto fraction = static_cast<unsigned>(size % 100);
+  if (!commas || whole < 1000) {
+    at = std::to_chars(at, at + kNumberRoom, whole).ptr;
+  } else {
+    char digits[kNumberRoom];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+    const auto count = static_cast<std::size_t>(end - digits);
+    const std::size_t lead = count % 3 == 0 ? 3 : count % 3;
+    at = put_text(at, {digits, lead});
+    for (const char* group = digits + lead; group != end; group += 3) {
+      *at++ = ',';
+      at = put_text(at, {group, 3});
     }
-    *--from = static_cast<char>('0' + rest % 10);
-    rest /= 10;
   }
-  if (cents < 0) *--from = '-';
-  return put_text(at, {from, static_cast<std::size_t>(end - from)});
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + fraction / 10);
+  *at++ = static_cast<char>('0' + fraction % 10);
+  return at;
 }
 
 // The same appended to a string.
@@ -566,7 +574,10 @@ bool YearExport::add(ExportOutput& out, uint32_t n, std::string* reason) {
     }
     t.shares = shares_;
     t.property_names = property_names_;
-    t.unallocated = unallocated_amount(*record, shares_);
+    // The amount the shares leave, as unallocated_amount finds it for a
+    // record that is no transfer.
+    t.unallocated = record->amount;
+    for (const Share& share : shares_) t.unallocated -= share.amount;
   }
   t.comment = comment_text_of(data_, *record);
   const RowParts parts{head_, middle_, tail_};

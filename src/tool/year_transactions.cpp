@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace morvane {
 namespace {
@@ -71,16 +72,23 @@ void shares_into(const JournalRecord& record, const BreakdownImage& breakdown,
     shares.push_back({property, record.amount});
     return;
   }
-  std::array<std::optional<int32_t>, kListItemCount + 1> amounts{};
+  // Each property's last amount, and a bit for each property that has one,
+  // so that only the properties of the chain are visited.
+  std::array<int32_t, kListItemCount + 1> amounts;
+  std::array<uint64_t, (kListItemCount + 64) / 64> present{};
   walk_allocation_chain(
       record.first_breakdown(), [&](uint32_t r) { return breakdown.at(r); },
       [&](uint32_t, const BreakdownRecord& share) {
         if (share.property >= 1 && share.property <= kListItemCount) {
           amounts[share.property] = share.amount;
+          present[share.property / 64] |= uint64_t{1} << (share.property % 64);
         }
       });
-  for (int property = 1; property <= kListItemCount; ++property) {
-    if (amounts[property]) shares.push_back({property, *amounts[property]});
+  for (std::size_t word = 0; word < present.size(); ++word) {
+    for (uint64_t bits = present[word]; bits != 0; bits &= bits - 1) {
+      const int property = static_cast<int>(word * 64) + std::countr_zero(bits);
+      shares.push_back({property, amounts[static_cast<std::size_t>(property)]});
+    }
   }
 }
 
