@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The screens of docs/guide.md, taken from the real morvane in a detached
+# 80x25 tmux session walked through the guide's steps on a year 1991 of its
+# own (so no screen shows today's year). Each screen goes into the guide
+# between its markers
+#   <!-- screen: NAME -->  ...  <!-- /screen -->
+# With --check the guide is left alone and the script fails when a screen
+# there differs from what the program now shows.
+# Usage: guide_screens.sh MORVANE [--check] [GUIDE]
+# Exit 77 (skipped) when tmux or python3 is missing.
+set -uo pipefail
+
+binary=$(realpath "$1")
+shift
+mode=write
+if [[ ${1:-} == --check ]]; then
+  mode=check
+  shift
+fi
+guide=$(realpath "${1:-$(dirname "$0")/../../docs/guide.md}")
+session=morvane-guide
+key_pause=0.15
+source "$(dirname "$0")/tmux_lib.sh"
+skip_unless_installed tmux python3
+
+shots="$work/shots"
+mkdir -p "$shots" "$work/first" "$work/books"
+
+# Saves the pane as screen NAME once two captures in a row agree.
+shot() {
+  local previous="" current
+  for _ in $(seq 1 20); do
+    sleep 0.2
+    current=$(screen_text)
+    [[ $current == "$previous" ]] && break
+    previous=$current
+  done
+  printf '%s\n' "$current" >"$shots/$1"
+}
+
+# A first start: the year list is there, the year's files are not.
+year_python "$work/first" <<'PY'
+import sys
+from year_fixture import write_year
+write_year(sys.argv[1], 1991)
+PY
+rm -f "$work"/first/C/MVN1991?
+# The books of the guide's examples: two properties, two accounts and a payor.
+year_python "$work/books" <<'PY'
+import sys
+from year_fixture import write_year
+write_year(sys.argv[1], 1991, accounts={1: ("RENT", "R"), 2: ("REPAIRS", "D")},
+           properties={1: "12 ELM STREET", 2: "40 OAK AVENUE"},
+           payors={1: "SMITH REALTY"}, payor_header=b"FIRST NATIONAL".ljust(24))
+PY
+
+open_session
+
+program_dir=$work/first
+relaunch
+wait_for "PRESS 'Y'"
+keys x
+wait_for "Make Blank Property List File"
+shot list-not-found
+
+program_dir=$work/books
+start_program
+shot main-menu
+
+keys p
+wait_for "CHOOSE ACCOUNTING YEAR"
+shot year-chooser
+keys Enter
+wait_for "MAIN MENU"
+
+# A receipt into bank 1: March 1, $850.00 from payor 1 for property 1,
+# account 1, shown before its comment is typed.
+keys a
+wait_for "Press 'ENTER' To Go To First Empty Record"
+keys Enter
+wait_for "F8 = Initialize Bank Name"
+keys Up Enter
+wait_for "ALT/A = Quick Bank Balances"
+for field in 3 1 850; do
+  typed "$field"
+  keys Enter
+done
+keys Enter
+for field in 1 1 1; do
+  typed "$field"
+  keys Enter
+done
+wait_for "Account: 1   - RENT"
+shot entry-receipt
+typed "march rent"
+keys Enter
+wait_for "Transaction 2"
+back_to_menu
+
+keys h
+wait_for "DISPLAY BANK BALANCES"
+shot bank-balances
+back_to_menu
+
+# Bank 1's first statement dated January 31, chosen with F1.
+keys k
+wait_for "RECONCILE BANK BALANCES"
+keys Enter
+wait_for "Statement             Date of Statement"
+typed 1
+keys Enter
+typed 31
+keys Enter
+wait_for " 1/31/91"
+keys F1
+wait_for "F7 = Import Bank Statement"
+shot reconcile-choice
+back_to_menu
+quit_from_menu
+
+[[ $failures -gt 0 ]] && {
+  echo "$failures failure(s) while taking the screens"
+  exit 1
+}
+
+python3 - "$mode" "$guide" "$shots" <<'PY'
+import difflib, os, re, sys
+mode, guide, shots = sys.argv[1:]
+text = open(guide, encoding="utf-8").read()
+block = re.compile(r"(<!-- screen: ([\w-]+) -->\n)(.*?)(<!-- /screen -->)", re.S)
+problems, names = [], []
+
+def screen(name):
+    path = os.path.join(shots, name)
+    if not os.path.exists(path):
+        problems.append(f"{name}: the script takes no such screen")
+        return None
+    lines = [line.rstrip() for line in open(path, encoding="utf-8").read().split("\n")]
+    while lines and not lines[-1]:
+        lines.pop()
+    return "```text\n" + "\n".join(lines) + "\n```\n"
+
+def replace(match):
+    name = match.group(2)
+    names.append(name)
+    now = screen(name)
+    if now is None:
+        return match.group(0)
+    if mode == "check" and match.group(3) != now:
+        diff = difflib.unified_diff(match.group(3).splitlines(), now.splitlines(),
+                                    "guide", "program", lineterm="")
+        problems.append(f"{name} differs:\n" + "\n".join(diff))
+    return match.group(1) + now + match.group(4)
+
+updated = block.sub(replace, text)
+if not names:
+    problems.append("no screen markers in the guide")
+if mode == "write" and not problems:
+    with open(guide, "w", encoding="utf-8") as out:
+        out.write(updated)
+for problem in problems:
+    print("FAIL:", problem)
+if problems:
+    sys.exit(1)
+print(f"guide screens: {len(names)} {'match' if mode == 'check' else 'written'}")
+PY
