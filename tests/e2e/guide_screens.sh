@@ -100,6 +100,46 @@ back_to_menu
 keys h
 wait_for "DISPLAY BANK BALANCES"
 shot bank-balances
+keys F7
+wait_for "PROPERTY BALANCES"
+shot property-balances
+back_to_menu
+
+# A disbursement of $600.00 from bank 1 on March 5 to the special payee
+# CITY INSURANCE, split $400.00 and $200.00 over the two properties,
+# shown once both shares are entered; then recorded on account 2.
+keys a
+wait_for "Press 'ENTER' To Go To First Empty Record"
+keys Enter
+wait_for "F8 = Initialize Bank Name"
+keys Enter
+wait_for "ALT/A = Quick Bank Balances"
+for field in 3 5 600; do
+  typed "$field"
+  keys Enter
+done
+keys Enter
+typed "*"
+typed "city insurance"
+keys Enter
+typed "*"
+wait_for "Allocated To Several Properties"
+keys F2
+wait_for "ALLOCATE AMOUNT"
+for share in 400 200; do
+  typed "$share"
+  keys Enter
+done
+wait_for "Balance $         0.00"
+shot allocation
+keys F2
+wait_for "ALT/A = Quick Bank Balances"
+typed 2
+keys Enter
+wait_for "REPAIRS"
+typed "insurance"
+keys Enter
+wait_for "Transaction 3"
 back_to_menu
 
 # Bank 1's first statement dated January 31, chosen with F1.
