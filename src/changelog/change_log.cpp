@@ -201,12 +201,23 @@ std::string change_log_name(const std::string& prefix) {
   return prefix + kChangeLogLetter;
 }
 
+namespace {
+
+// One digest context a thread, kept: fetching the digest and making a
+// context cost more than hashing a record.
+Hasher& thread_hasher() {
+  static thread_local Hasher hasher;
+  return hasher;
+}
+
+}  // namespace
+
 std::optional<Sha256> sha256_of(std::span<const uint8_t> bytes) {
-  return Hasher().hash(bytes, {});
+  return thread_hasher().hash(bytes, {});
 }
 
 std::optional<Sha256> chained_hash(const Sha256& previous, std::span<const uint8_t> content) {
-  return Hasher().hash(previous, content);
+  return thread_hasher().hash(previous, content);
 }
 
 std::string hex_text(const Sha256& hash) {
@@ -282,6 +293,14 @@ std::string outcome_name(uint8_t outcome) {
 
 std::optional<std::vector<uint8_t>> encode_log_record(const LogBody& body, const Sha256& previous) {
   std::vector<uint8_t> bytes;
+  // Room for the record at once: a change's writes, its texts and its hash.
+  std::size_t room = 64 + kLogHashSize;
+  if (const auto* change = std::get_if<ChangeEntry>(&body)) {
+    room += change->user.size();
+    for (const RecordWrite& write : change->writes)
+      room += 32 + write.before.size() + write.after.size();
+  }
+  bytes.reserve(room);
   Writer out(bytes);
   out.u32(0);  // the length, once it is known
   out.u16(log_record_type(body));

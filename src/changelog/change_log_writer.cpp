@@ -65,7 +65,7 @@ bool ChangeLogWriter::close() {
   return file_.close() && committed;
 }
 
-bool ChangeLogWriter::append(const LogBody& body, bool commit) {
+bool ChangeLogWriter::append(LogBody body, bool commit) {
   if (!file_.is_open()) return fail("it is not open");
   const std::optional<std::vector<uint8_t>> bytes = encode_log_record(body, log_.last_hash);
   if (!bytes) return fail("the record cannot be encoded");
@@ -84,7 +84,7 @@ bool ChangeLogWriter::append(const LogBody& body, bool commit) {
   std::copy(bytes->end() - static_cast<std::ptrdiff_t>(kLogHashSize), bytes->end(),
             record.hash.begin());
   record.hash_ok = true;
-  record.body = body;
+  record.body = std::move(body);
   log_.last_hash = record.hash;
   end_ += static_cast<int64_t>(bytes->size());
   log_.whole_length = end_;
@@ -127,10 +127,11 @@ std::optional<uint64_t> ChangeLogWriter::begin(ChangeAction action,
   entry.action = static_cast<uint16_t>(action);
   entry.user = identity_.user;
   entry.writes = std::move(writes);
-  if (!append(entry)) return std::nullopt;
-  log_.last_sequence = entry.sequence;
+  const uint64_t sequence = entry.sequence;
+  if (!append(std::move(entry))) return std::nullopt;
+  log_.last_sequence = sequence;
   log_.unfinished.push_back(log_.records.size() - 1);
-  return entry.sequence;
+  return sequence;
 }
 
 bool ChangeLogWriter::complete(uint64_t sequence, ChangeOutcome outcome) {
@@ -253,7 +254,7 @@ TransactionRehearsal::TransactionRehearsal(DataFileSet& files) : files_(files) {
 
 TransactionRehearsal::~TransactionRehearsal() {
   if (!attached_) return;
-  for (const RehearsedFile& kind : kRehearsedFiles) (files_.*kind.file).end_rehearsal();
+  for (const RehearsedFile& kind : kRehearsedFiles) (files_.*kind.file).discard_rehearsal();
 }
 
 std::optional<std::vector<RecordWrite>> TransactionRehearsal::finish() {
@@ -286,12 +287,18 @@ std::optional<std::vector<RecordWrite>> TransactionRehearsal::finish() {
         covered = at + kind.record_size;
       }
     }
-    file.end_rehearsal();
+    // The rehearsal left the disk as it was, so its length holds for the before-images.
+    const int64_t disk_length = rehearsed->disk_length;
+    file.discard_rehearsal();
     for (std::size_t at = first; at < writes.size(); ++at) {
-      std::optional<std::vector<uint8_t>> before =
-          bytes_at(file, writes[at].offset, static_cast<std::size_t>(kind.record_size));
-      if (!before) whole = false;
-      writes[at].before = before.value_or(std::vector<uint8_t>{});
+      const int64_t offset = writes[at].offset;
+      if (offset >= disk_length) continue;  // past the end: nothing before it
+      std::vector<uint8_t>& before = writes[at].before;
+      before.resize(static_cast<std::size_t>(std::min(kind.record_size, disk_length - offset)));
+      if (!file.read_at(offset, before.data(), before.size())) {
+        whole = false;
+        before.clear();
+      }
     }
   }
   if (!whole) return std::nullopt;

@@ -93,7 +93,7 @@ class ChangeLogWriter {
   bool fail_with(std::string reason) { return fail(std::move(reason)); }
 
  private:
-  bool append(const LogBody& body, bool commit = true);
+  bool append(LogBody body, bool commit = true);
   bool complete_entry(uint64_t sequence, ChangeOutcome outcome, bool commit);
   bool fail(std::string reason);
 

@@ -337,6 +337,7 @@ long File::write_bytes(const void* buffer, std::size_t count) {
 bool File::seek(std::int64_t offset) {
   if (overlay_ && fd_ >= 0 && offset >= 0) {
     overlay_->position = offset;
+    overlay_->positioned = true;
     return true;
   }
   return fd_ >= 0 && offset >= 0 && ::lseek(fd_, offset, SEEK_SET) == offset;
@@ -351,7 +352,10 @@ bool File::write_at(std::int64_t offset, const void* buffer, std::size_t count) 
 }
 
 std::int64_t File::length() const {
-  if (fd_ >= 0 && overlay_) return overlay_->written.length;
+  if (fd_ >= 0 && overlay_) {
+    if (!measure_overlay()) return -1;
+    return overlay_->written.length;
+  }
   struct stat info {};
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
   return info.st_size;
@@ -371,6 +375,7 @@ bool File::commit() {
 
 bool File::truncate(std::int64_t length) {
   if (fd_ >= 0 && length >= 0 && overlay_) {
+    if (!measure_overlay()) return false;
     RehearsedBytes& written = overlay_->written;
     written.length = length;
     overlay_->disk_length = std::min(overlay_->disk_length, length);
@@ -387,16 +392,32 @@ bool File::truncate(std::int64_t length) {
 
 bool File::begin_rehearsal() {
   if (fd_ < 0) return false;
-  const std::int64_t at = ::lseek(fd_, 0, SEEK_CUR);
-  const std::int64_t disk = length();
-  if (disk < 0) return false;
-  overlay_ = Overlay{{{}, disk}, disk, std::max<std::int64_t>(at, 0)};
+  overlay_ = Overlay{};
   return true;
+}
+
+bool File::measure_overlay() const {
+  Overlay& overlay = *overlay_;
+  if (overlay.measured) return true;
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return false;
+  overlay.written.length = overlay.written.disk_length = overlay.disk_length = info.st_size;
+  overlay.measured = true;
+  return true;
+}
+
+bool File::place_overlay() {
+  Overlay& overlay = *overlay_;
+  if (!overlay.positioned) {
+    overlay.position = std::max<std::int64_t>(::lseek(fd_, 0, SEEK_CUR), 0);
+    overlay.positioned = true;
+  }
+  return measure_overlay();
 }
 
 File::RehearsedBytes File::end_rehearsal() {
   RehearsedBytes written;
-  if (overlay_) written = std::move(overlay_->written);
+  if (overlay_ && measure_overlay()) written = std::move(overlay_->written);
   overlay_.reset();
   return written;
 }
@@ -404,6 +425,7 @@ File::RehearsedBytes File::end_rehearsal() {
 // The disk's bytes where the rehearsal wrote none and the file still
 // reaches, zeros where it was extended, the rehearsed bytes over them.
 long File::rehearse_read(void* buffer, std::size_t count) {
+  if (!place_overlay()) return -1;
   Overlay& overlay = *overlay_;
   const std::int64_t start = overlay.position;
   const std::int64_t end =
@@ -437,6 +459,7 @@ long File::rehearse_read(void* buffer, std::size_t count) {
 
 // Merged with every run it overlaps or touches, so the runs stay apart.
 long File::rehearse_write(const void* buffer, std::size_t count) {
+  if (!place_overlay()) return -1;
   Overlay& overlay = *overlay_;
   auto& runs = overlay.written.runs;
   const std::int64_t start = overlay.position;

@@ -81,14 +81,20 @@ class File {
   bool rehearsing() const { return overlay_.has_value(); }
   // What a rehearsal wrote: runs of bytes by offset (touching writes merged
   // into one run), and the length it left the file at.
+  // The file's length is measured at the rehearsal's first read, write,
+  // truncate or length, so a file it leaves alone costs no system call.
   struct RehearsedBytes {
     std::map<std::int64_t, std::vector<std::uint8_t>> runs;
     std::int64_t length = 0;
+    std::int64_t disk_length = 0;  // the file's length on disk, which the rehearsal leaves
   };
-  // What the rehearsal under way has written (nothing when none is).
+  // What the rehearsal under way has written (nothing when none is); its
+  // lengths are known once it wrote anything.
   const RehearsedBytes* rehearsed() const { return overlay_ ? &overlay_->written : nullptr; }
   // Ends the rehearsal: nothing it wrote stays.
   RehearsedBytes end_rehearsal();
+  // The same when what it wrote is not wanted.
+  void discard_rehearsal() { overlay_.reset(); }
 
  private:
   friend class Drives;
@@ -106,8 +112,14 @@ class File {
     RehearsedBytes written;
     std::int64_t disk_length = 0;  // disk bytes below this are seen where nothing was written
     std::int64_t position = 0;
+    bool measured = false;    // the lengths are known
+    bool positioned = false;  // the position is known
   };
-  std::optional<Overlay> overlay_;
+  // The overlay's lengths and position taken from the file when first needed.
+  bool measure_overlay() const;
+  bool place_overlay();
+  // Mutable so that length(), a const query, may measure it.
+  mutable std::optional<Overlay> overlay_;
 
   long write_bytes(const void* buffer, std::size_t count);
   long rehearse_read(void* buffer, std::size_t count);
