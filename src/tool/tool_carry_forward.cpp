@@ -1,7 +1,6 @@
 #include "tool/tool_carry_forward.h"
 
 #include <algorithm>
-#include <charconv>
 #include <ostream>
 
 #include "changelog/change_log.h"
@@ -10,6 +9,7 @@
 #include "tool/carry_forward.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_files.h"
+#include "tool/tool_options.h"
 #include "years/data_file_names.h"
 #include "years/year_list.h"
 
@@ -25,31 +25,6 @@ bool takes_separate_value(const std::string& arg) {
     if (arg == option) return true;
   }
   return false;
-}
-
-bool is_named(const std::string& arg, std::string_view name) {
-  return arg == name ||
-         (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=');
-}
-
-std::optional<std::string> value_of(const std::vector<std::string>& args, std::size_t& at,
-                                    std::string_view name) {
-  const std::string& arg = args[at];
-  if (arg == name) {
-    if (at + 1 >= args.size()) return std::nullopt;
-    return args[++at];
-  }
-  return arg.substr(name.size() + 1);
-}
-
-std::optional<int> number_of(const std::optional<std::string>& text) {
-  int value = 0;
-  if (!text || text->empty() ||
-      std::from_chars(text->data(), text->data() + text->size(), value).ptr !=
-          text->data() + text->size()) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 struct CarryOptions {
@@ -70,20 +45,20 @@ CarryOptions parse_carry_options(const std::vector<std::string>& args) {
     const std::string& arg = args[at];
     if (arg == "-h" || arg == "--help") {
       options.help = true;
-    } else if (is_named(arg, "--from")) {
-      options.from = number_of(value_of(args, at, "--from"));
+    } else if (is_option(arg, "--from")) {
+      options.from = option_number(option_value(args, at, "--from"));
       if (!options.from) options.error = "--from needs a year such as 1991";
-    } else if (is_named(arg, "--to")) {
-      options.to = number_of(value_of(args, at, "--to"));
+    } else if (is_option(arg, "--to")) {
+      options.to = option_number(option_value(args, at, "--to"));
       if (!options.to) options.error = "--to needs a year such as 1992";
-    } else if (is_named(arg, "--account")) {
-      options.account = number_of(value_of(args, at, "--account"));
+    } else if (is_option(arg, "--account")) {
+      options.account = option_number(option_value(args, at, "--account"));
       if (!options.account) options.error = "--account needs an account number such as 3";
-    } else if (is_named(arg, "--date")) {
-      options.date = value_of(args, at, "--date");
+    } else if (is_option(arg, "--date")) {
+      options.date = option_value(args, at, "--date");
       if (!options.date) options.error = "--date needs a month and day such as 1/1";
-    } else if (is_named(arg, "--drive")) {
-      options.drive = value_of(args, at, "--drive");
+    } else if (is_option(arg, "--drive")) {
+      options.drive = option_value(args, at, "--drive");
       if (!options.drive) options.error = "--drive needs a drive such as D or D:\\MVN";
     } else if (arg == "--dry-run") {
       options.dry_run = true;

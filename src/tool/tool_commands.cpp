@@ -1,6 +1,5 @@
 #include "tool/tool_commands.h"
 
-#include <charconv>
 #include <ostream>
 
 #include "balances/bank_balances.h"
@@ -10,6 +9,7 @@
 #include "tool/tool_carry_forward.h"
 #include "tool/tool_files.h"
 #include "tool/tool_log.h"
+#include "tool/tool_options.h"
 #include "tool/tool_statement.h"
 #include "tool/year_transactions.h"
 
@@ -56,22 +56,6 @@ struct Options {
   std::string error;
 };
 
-// "--name value" or "--name=value"; `at` moves past what it used.
-std::optional<std::string> option_value(const std::vector<std::string>& args, std::size_t& at,
-                                        std::string_view name) {
-  const std::string& arg = args[at];
-  if (arg == name) {
-    if (at + 1 >= args.size()) return std::nullopt;
-    return args[++at];
-  }
-  return arg.substr(name.size() + 1);
-}
-
-bool is_option(const std::string& arg, std::string_view name) {
-  return arg == name ||
-         (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
-}
-
 Options parse(const std::vector<std::string>& args) {
   Options options;
   for (std::size_t at = 0; at < args.size() && options.error.empty(); ++at) {
@@ -79,13 +63,8 @@ Options parse(const std::vector<std::string>& args) {
     if (arg == "-h" || arg == "--help") {
       options.help = true;
     } else if (is_option(arg, "--year")) {
-      const auto value = option_value(args, at, "--year");
-      int year = 0;
-      if (!value || std::from_chars(value->data(), value->data() + value->size(), year).ptr !=
-                        value->data() + value->size()) {
-        options.error = "--year needs a year such as 1991";
-      }
-      options.year.year = year;
+      options.year.year = option_number(option_value(args, at, "--year"));
+      if (!options.year.year) options.error = "--year needs a year such as 1991";
     } else if (is_option(arg, "--drive")) {
       options.year.drive = option_value(args, at, "--drive");
       if (!options.year.drive) options.error = "--drive needs a drive such as D or D:\\MVN";

@@ -1,12 +1,12 @@
 #include "tool/tool_log.h"
 
-#include <charconv>
 #include <ostream>
 
 #include "changelog/change_description.h"
 #include "changelog/change_log.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_files.h"
+#include "tool/tool_options.h"
 #include "years/data_file_names.h"
 #include "years/year_list.h"
 
@@ -32,35 +32,6 @@ struct LogOptions {
   std::string error;
 };
 
-std::optional<std::string> value_of(const std::vector<std::string>& args, std::size_t& at,
-                                    std::string_view name) {
-  const std::string& arg = args[at];
-  if (arg == name) {
-    if (at + 1 >= args.size()) return std::nullopt;
-    return args[++at];
-  }
-  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-    return arg.substr(name.size() + 1);
-  }
-  return std::nullopt;
-}
-
-bool is_named(const std::string& arg, std::string_view name) {
-  return arg == name ||
-         (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=');
-}
-
-template <typename Number>
-std::optional<Number> number_of(const std::optional<std::string>& text) {
-  Number value{};
-  if (!text || text->empty() ||
-      std::from_chars(text->data(), text->data() + text->size(), value).ptr !=
-          text->data() + text->size()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 LogOptions parse_log_options(const std::vector<std::string>& args) {
   LogOptions options;
   bool command_seen = false;
@@ -68,19 +39,19 @@ LogOptions parse_log_options(const std::vector<std::string>& args) {
     const std::string& arg = args[at];
     if (arg == "-h" || arg == "--help") {
       options.help = true;
-    } else if (is_named(arg, "--year")) {
-      options.year.year = number_of<int>(value_of(args, at, "--year"));
+    } else if (is_option(arg, "--year")) {
+      options.year.year = option_number<int>(option_value(args, at, "--year"));
       if (!options.year.year) options.error = "--year needs a year such as 1991";
-    } else if (is_named(arg, "--drive")) {
-      options.year.drive = value_of(args, at, "--drive");
+    } else if (is_option(arg, "--drive")) {
+      options.year.drive = option_value(args, at, "--drive");
       if (!options.year.drive) options.error = "--drive needs a drive such as D or D:\\MVN";
-    } else if (is_named(arg, "--transaction")) {
-      options.query.transaction = number_of<uint32_t>(value_of(args, at, "--transaction"));
+    } else if (is_option(arg, "--transaction")) {
+      options.query.transaction = option_number<uint32_t>(option_value(args, at, "--transaction"));
       if (!options.query.transaction || *options.query.transaction == 0) {
         options.error = "--transaction needs a transaction number such as 12";
       }
-    } else if (is_named(arg, "--since")) {
-      const std::optional<std::string> value = value_of(args, at, "--since");
+    } else if (is_option(arg, "--since")) {
+      const std::optional<std::string> value = option_value(args, at, "--since");
       options.query.since = value ? utc_day_start(*value) : std::nullopt;
       if (!options.query.since) options.error = "--since needs a date such as 2026-01-31";
     } else if (arg == "--json") {

@@ -19,6 +19,7 @@
 #include "tool/statement_pdf.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_files.h"
+#include "tool/tool_options.h"
 #include "tool/year_transactions.h"
 
 namespace morvane {
@@ -51,55 +52,34 @@ struct StatementOptions {
   std::string error;
 };
 
-bool is_named(const std::string& arg, std::string_view name) {
-  return arg == name ||
-         (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=');
-}
-
-std::optional<std::string> value_of(const std::vector<std::string>& args, std::size_t& at,
-                                    std::string_view name) {
-  const std::string& arg = args[at];
-  if (arg == name) {
-    if (at + 1 >= args.size()) return std::nullopt;
-    return args[++at];
-  }
-  return arg.substr(name.size() + 1);
-}
-
 StatementOptions parse_statement_options(const std::vector<std::string>& args) {
   StatementOptions options;
   bool command_seen = false;
   for (std::size_t at = 0; at < args.size() && options.error.empty(); ++at) {
     const std::string& arg = args[at];
     auto needs = [&](std::string_view name, std::optional<std::string>& into, const char* what) {
-      into = value_of(args, at, name);
+      into = option_value(args, at, name);
       if (!into) options.error = std::string(name) + " needs " + what;
     };
     if (arg == "-h" || arg == "--help") {
       options.help = true;
-    } else if (is_named(arg, "--year")) {
-      const std::optional<std::string> value = value_of(args, at, "--year");
-      int year = 0;
-      if (!value || value->empty() ||
-          std::from_chars(value->data(), value->data() + value->size(), year).ptr !=
-              value->data() + value->size()) {
-        options.error = "--year needs a year such as 1991";
-      }
-      options.year.year = year;
-    } else if (is_named(arg, "--drive")) {
+    } else if (is_option(arg, "--year")) {
+      options.year.year = option_number(option_value(args, at, "--year"));
+      if (!options.year.year) options.error = "--year needs a year such as 1991";
+    } else if (is_option(arg, "--drive")) {
       needs("--drive", options.year.drive, "a drive such as D or D:\\MVN");
-    } else if (is_named(arg, "--property")) {
+    } else if (is_option(arg, "--property")) {
       needs("--property", options.property, "a property number from 1 to 250 or all");
-    } else if (is_named(arg, "--from")) {
+    } else if (is_option(arg, "--from")) {
       needs("--from", options.from, "a date such as 1/31");
-    } else if (is_named(arg, "--to")) {
+    } else if (is_option(arg, "--to")) {
       needs("--to", options.to, "a date such as 12/31");
-    } else if (is_named(arg, "--output")) {
+    } else if (is_option(arg, "--output")) {
       needs("--output", options.output, "a file or directory");
-    } else if (is_named(arg, "--title")) {
+    } else if (is_option(arg, "--title")) {
       needs("--title", options.title, "a text");
-    } else if (is_named(arg, "--format")) {
-      const std::optional<std::string> value = value_of(args, at, "--format");
+    } else if (is_option(arg, "--format")) {
+      const std::optional<std::string> value = option_value(args, at, "--format");
       if (value == "pdf") {
         options.format = StatementFormat::pdf;
       } else if (value == "text") {
