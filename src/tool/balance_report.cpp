@@ -21,13 +21,8 @@ std::string trimmed_bank_name(const YearData& data, int bank) {
 
 }  // namespace
 
-YearBalances year_balances(const YearData& data) {
-  YearBalances balances;
-  balances.banks = bank_balances_of(data.of(DataFile::journal), [&](const BalanceBreach& breach) {
-    balances.breaches.push_back(breach);
-  });
-  const std::vector<uint8_t>& breakdown = data.of(DataFile::breakdown);
-  BreakdownBlocks blocks([&](uint32_t first, std::span<uint8_t> into) {
+BreakdownBlocks breakdown_blocks_of(const std::vector<uint8_t>& breakdown) {
+  return BreakdownBlocks([&breakdown](uint32_t first, std::span<uint8_t> into) {
     const std::size_t offset = std::size_t{first} * kBreakdownRecordSize;
     if (offset >= breakdown.size()) return std::size_t{0};
     const std::size_t count =
@@ -36,6 +31,14 @@ YearBalances year_balances(const YearData& data) {
                 count * kBreakdownRecordSize, into.begin());
     return count;
   });
+}
+
+YearBalances year_balances(const YearData& data) {
+  YearBalances balances;
+  balances.banks = bank_balances_of(data.of(DataFile::journal), [&](const BalanceBreach& breach) {
+    balances.breaches.push_back(breach);
+  });
+  BreakdownBlocks blocks = breakdown_blocks_of(data.of(DataFile::breakdown));
   add_property_records(balances.properties, data.of(DataFile::journal), blocks);
   return balances;
 }

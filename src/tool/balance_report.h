@@ -20,6 +20,9 @@ struct YearBalances {
 };
 
 YearBalances year_balances(const YearData& data);
+// The property pass's blocks of a breakdown file held in memory, `breakdown`
+// kept alive while they are read.
+BreakdownBlocks breakdown_blocks_of(const std::vector<uint8_t>& breakdown);
 // The properties listed: in display order, those with a name or a balance.
 std::vector<int> listed_properties(const YearData& data, const PropertyBalances& balances);
 

@@ -32,18 +32,6 @@ int money_bank(uint8_t flags) {
   return banks == 1 ? bank : -1;
 }
 
-BreakdownBlocks blocks_of(const std::vector<uint8_t>& breakdown) {
-  return BreakdownBlocks([&breakdown](uint32_t first, std::span<uint8_t> into) {
-    const std::size_t offset = std::size_t{first} * kBreakdownRecordSize;
-    if (offset >= breakdown.size()) return std::size_t{0};
-    const std::size_t count =
-        std::min(into.size(), breakdown.size() - offset) / kBreakdownRecordSize;
-    std::copy_n(breakdown.begin() + static_cast<std::ptrdiff_t>(offset),
-                count * kBreakdownRecordSize, into.begin());
-    return count;
-  });
-}
-
 bool writable_amount(int64_t cents) {
   return cents >= -int64_t{kLargestAmount} && cents <= kLargestAmount;
 }
@@ -111,7 +99,7 @@ BankPropertyBalances bank_property_balances(const YearData& data) {
     auto& into = records[static_cast<std::size_t>(bank - 1)];
     into.insert(into.end(), record, record + kJournalRecordSize);
   }
-  BreakdownBlocks blocks = blocks_of(data.of(DataFile::breakdown));
+  BreakdownBlocks blocks = breakdown_blocks_of(data.of(DataFile::breakdown));
   for (std::size_t b = 0; b < kBankCount; ++b)
     add_property_records(split.banks[b], records[b], blocks);
   return split;
