@@ -5,6 +5,7 @@
 # under 0.3 s. Exits 1 when a median misses its aim.
 # Usage: bench/tool/statement_timing.sh [BUILD_DIR] (default: build; optimised).
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/median.sh"
 build=$(realpath "${1:-build}")
 runs=${RUNS:-5}
 work=$(mktemp -d)
@@ -13,19 +14,6 @@ cd "$work"
 "$build/generate_tool_year" "$work" 1991 C
 tool="$build/morvane-tool"
 
-# The median of $runs runs of the command, in microseconds.
-median() {
-  local times=()
-  for _ in $(seq 1 "$runs"); do
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 }
-    END { print (NR % 2 ? t[(NR + 1) / 2] : int((t[NR / 2] + t[NR / 2 + 1]) / 2)) }'
-}
 
 missed=0
 report() {

@@ -9,6 +9,7 @@
 #   ledger -f export.journal bal assets:bank on the same year, for scale.
 # Usage: bench/tool/tool_timing.sh [BUILD_DIR] (default: build; optimised).
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/median.sh"
 build=$(realpath "${1:-build}")
 runs=${RUNS:-30}
 work=$(mktemp -d)
@@ -19,19 +20,6 @@ tool="$build/morvane-tool"
 "$tool" export --format hledger >export.journal
 "$tool" export --format csv >export.csv
 
-# The median of $runs runs of the command, in microseconds.
-median() {
-  local times=()
-  for _ in $(seq 1 "$runs"); do
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 }
-    END { print (NR % 2 ? t[(NR + 1) / 2] : int((t[NR / 2] + t[NR / 2 + 1]) / 2)) }'
-}
 to_file() { local out=$1; shift; "$@" >"$out"; }
 
 floor=$(median "$build/read_and_sum" "$work" 1991 C)
