@@ -125,7 +125,10 @@ struct UsedEntries : testing::EntryWorld {
   std::string question() const { return shown(22, 1, 78); }
 };
 
-TEST(AmendList, F6AsksBeforeErasingAnEntryInUse) {
+// `erase` (F6, or the name emptied and Enter) on an entry of each list:
+// an entry in use asks first, N keeps it and its file, Y erases it; an
+// unused one goes at once.
+void check_erase_question(const std::string& erase) {
   struct Case {
     std::string keys;  // to the entry's name field
     ListKind kind;
@@ -142,33 +145,55 @@ TEST(AmendList, F6AsksBeforeErasingAnEntryInUse) {
       {"n{F8}{Down}", kAccountList, 2, ""},
   };
   for (const Case& c : cases) {
+    const std::string keys = c.keys + erase;
     UsedEntries asked;
-    EXPECT_FALSE(asked.run(c.keys + "{F6}")) << c.keys;
+    EXPECT_FALSE(asked.run(keys)) << keys;
     const std::vector<uint8_t> before = record_of(asked.list(c.kind), c.item);
     if (*c.question == 0) {
       EXPECT_EQ(record_of(asked.h.app.lists.of(c.kind), c.item), std::vector<uint8_t>(42, 0))
-          << c.keys;
+          << keys;
       continue;
     }
     EXPECT_NE(asked.question().find(c.question), std::string::npos)
-        << c.keys << ": " << asked.question();
-    EXPECT_EQ(record_of(asked.h.app.lists.of(c.kind), c.item), before) << c.keys;
+        << keys << ": " << asked.question();
+    EXPECT_EQ(record_of(asked.h.app.lists.of(c.kind), c.item), before) << keys;
 
-    // N (or any key but Y) keeps the entry and the field; the file is as it was.
+    // N (or any key but Y) keeps the entry and its name in the field on
+    // the same row; the file is as it was.
     UsedEntries kept;
-    EXPECT_FALSE(kept.run(c.keys + "{F6}n")) << c.keys;
+    EXPECT_FALSE(kept.run(keys + "n")) << keys;
     EXPECT_EQ(kept.h.text(22, 0, 80), amend_help_text().substr(80, 80)) << "the help comes back";
-    EXPECT_EQ(kept.h.app.screen.display.cursor_col, 20) << c.keys;
+    const int row = kept.h.app.screen.display.cursor_row;
+    EXPECT_EQ(read_number_at(kept.h.app.screen, row, 15), c.item) << keys;
+    EXPECT_EQ(kept.h.app.screen.display.cursor_col, 20) << keys;
+    const std::string name = item_name_text(kept.list(c.kind), c.item);
+    EXPECT_EQ(kept.shown(row, 20, 8), name.substr(0, name.find_first_of(std::string(" \0", 2))))
+        << keys;
     UsedEntries left;
-    EXPECT_FALSE(left.run(c.keys + "{F6}n{Esc}")) << c.keys;
+    EXPECT_FALSE(left.run(keys + "n{Esc}")) << keys;
     EXPECT_EQ(left.saved_bytes(c.kind),
               std::vector<uint8_t>(left.list(c.kind).begin(), left.list(c.kind).end()))
-        << c.keys;
+        << keys;
 
     UsedEntries erased;
-    EXPECT_FALSE(erased.run(c.keys + "{F6}y{Esc}")) << c.keys;
-    EXPECT_EQ(record_of(erased.saved(c.kind), c.item), std::vector<uint8_t>(42, 0)) << c.keys;
+    EXPECT_FALSE(erased.run(keys + "y{Esc}")) << keys;
+    EXPECT_EQ(record_of(erased.saved(c.kind), c.item), std::vector<uint8_t>(42, 0)) << keys;
   }
+}
+
+TEST(AmendList, F6AsksBeforeErasingAnEntryInUse) {
+  check_erase_question("{F6}");
+}
+
+TEST(AmendList, EnterOnAnEmptiedNameAsksAsF6Does) {
+  check_erase_question(repeated("{Del}", 8) + "{Enter}");
+  // An entry that holds no name has nothing to erase: Enter passes it by
+  // without a question, however many transactions name its number.
+  UsedEntries unnamed;
+  set_item_name(unnamed.list(kPropertyList), 2, "");
+  EXPECT_FALSE(unnamed.run("m{F8}{Down}{Enter}"));
+  EXPECT_EQ(unnamed.h.app.screen.current_row, 6);
+  EXPECT_EQ(unnamed.question().find("Erase Anyway"), std::string::npos) << unnamed.question();
 }
 
 TEST(ItemUses, OnePassCountsTransactionsSharesAndTentativeEntries) {

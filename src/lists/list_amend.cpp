@@ -103,8 +103,9 @@ ItemUses uses_of(App& app, int item) {
                          breakdown, app.lists.of(kPayorPayeeList));
 }
 
-// F6 erases an entry that transactions or payor/payees use only when the
-// user says so: the totals would stop at a transaction whose entry is gone.
+// F6, or Enter on a name emptied, erases an entry that transactions or
+// payor/payees use only when the user says so: the totals would stop at a
+// transaction whose entry is gone.
 bool erase_confirmed(App& app, int item) {
   const ItemUses uses = uses_of(app, item);
   if (!uses.used()) return true;
@@ -124,6 +125,16 @@ NameOutcome erase_and_move_down(App& app, int item) {
   move_down_one(app);
   app.lists.view.first_shown_place = place_on_row(app, kFirstListRow);
   show_list_page(app);
+  return NameOutcome::moved;
+}
+
+// Enter on a name the user emptied: the entry erased once confirmed, else
+// shown again as stored, its name field restarted on the same row. An entry
+// that holds no name has nothing to erase and is passed at once.
+NameOutcome erase_emptied_name(App& app, int item) {
+  if (!item_in_use(app.lists.current(), item) || erase_confirmed(app, item))
+    return erase_and_move_down(app, item);
+  show_list_line(app, app.screen.current_row, item);
   return NameOutcome::moved;
 }
 
@@ -182,7 +193,7 @@ NameOutcome name_editor(App& app, const EditedEntry& entry) {
     show_field_cursor(screen);
     uint8_t got = read_field_key(screen);
     if (got == key::kEnter) return NameOutcome::confirmed;
-    if (got == key::kEnterOnBlank) return erase_and_move_down(app, entry.item);
+    if (got == key::kEnterOnBlank) return erase_emptied_name(app, entry.item);
     if (got == key::kEsc) return leave_amend_mode(app);
     if (got != key::kExtended) {
       edit_field(screen, FieldKey::typed(got), insert_mode);
