@@ -4,6 +4,7 @@
 # own (so no screen shows today's year). Each screen goes into the guide
 # between its markers
 #   <!-- screen: NAME -->  ...  <!-- /screen -->
+# The scratch folder the books live in is shown as /home/manager/books.
 # With --check the guide is left alone and the script fails when a screen
 # there differs from what the program now shows.
 # Usage: guide_screens.sh MORVANE [--check] [GUIDE]
@@ -35,7 +36,7 @@ shot() {
     [[ $current == "$previous" ]] && break
     previous=$current
   done
-  printf '%s\n' "$current" >"$shots/$1"
+  printf '%s\n' "${current//"$work/books"//home/manager/books}" >"$shots/$1"
 }
 
 # A first start: the year list is there, the year's files are not.
@@ -45,11 +46,12 @@ from year_fixture import write_year
 write_year(sys.argv[1], 1991)
 PY
 rm -f "$work"/first/C/MVN1991?
-# The books of the guide's examples: two properties, two accounts and a payor.
+# The books of the guide's examples: two properties, three accounts and a payor.
 year_python "$work/books" <<'PY'
 import sys
 from year_fixture import write_year
-write_year(sys.argv[1], 1991, accounts={1: ("RENT", "R"), 2: ("REPAIRS", "D")},
+write_year(sys.argv[1], 1991,
+           accounts={1: ("RENT", "R"), 2: ("REPAIRS", "D"), 3: ("INTEREST", "R")},
            properties={1: "12 ELM STREET", 2: "40 OAK AVENUE"},
            payors={1: "SMITH REALTY"}, payor_header=b"FIRST NATIONAL".ljust(24))
 PY
@@ -140,21 +142,100 @@ wait_for "REPAIRS"
 typed "insurance"
 keys Enter
 wait_for "Transaction 3"
+
+# The bank's interest of $2.15 for March into bank 1 on March 31, from the
+# special payor FIRST NATIONAL INTEREST, shared out by the properties'
+# average daily balances of March (the period shown as typed), on account 3.
+keys Up Enter
+wait_for "ALT/A = Quick Bank Balances"
+for field in 3 31 2.15; do
+  typed "$field"
+  keys Enter
+done
+keys Enter
+typed "*"
+typed "first national interest"
+keys Enter
+typed "*"
+wait_for "Allocated To Several Properties"
+keys F2
+wait_for "ALLOCATE AMOUNT"
+keys F9
+wait_for "Enter Period for Calculation"
+for field in 3 1 3; do
+  typed "$field"
+  keys Enter
+done
+typed 31
+shot interest-period
+keys Enter
+wait_for "Calculations Complete"
+keys Enter
+wait_for "Balance $         0.00"
+keys F2
+wait_for "ALT/A = Quick Bank Balances"
+typed 3
+keys Enter
+wait_for "INTEREST"
+keys Enter
+wait_for "Transaction 4"
 back_to_menu
 
-# Bank 1's first statement dated January 31, chosen with F1.
+# The check format setup as Modify User Check Format first shows it: the
+# standard rows, for a format never set up.
+keys e
+wait_for "First Transaction for a Check:"
+keys F9
+wait_for "SETUP CHECKPRINTING FORMAT"
+keys Down Down Enter
+wait_for "Number of Lines on Check is"
+shot check-format
+keys Escape
+wait_for "Modify User Check Format"
+keys Escape
+wait_for "First Transaction for a Check:"
+back_to_menu
+
+# The bank's March statement as the bank's OFX file: the rent a few days
+# later, the insurance check, a service fee the books do not have, the
+# interest, and the ending balance.
+{
+  printf 'OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\n'
+  printf 'CHARSET:1252\nCOMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n'
+  printf '<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\n'
+  printf '<STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>9<ACCTID>42<ACCTTYPE>CHECKING</BANKACCTFROM>\n'
+  printf '<BANKTRANLIST><DTSTART>19910301<DTEND>19910331\n'
+  printf '<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>19910304<TRNAMT>850.00<FITID>1<NAME>DEPOSIT</STMTTRN>\n'
+  printf '<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>19910308<TRNAMT>-600.00<FITID>2<NAME>CHECK</STMTTRN>\n'
+  printf '<STMTTRN><TRNTYPE>FEE<DTPOSTED>19910329<TRNAMT>-4.50<FITID>3<NAME>SERVICE FEE</STMTTRN>\n'
+  printf '<STMTTRN><TRNTYPE>INT<DTPOSTED>19910331<TRNAMT>2.15<FITID>4<NAME>INTEREST</STMTTRN>\n'
+  printf '</BANKTRANLIST><LEDGERBAL><BALAMT>247.65<DTASOF>19910331</LEDGERBAL></STMTRS>\n'
+  printf '</STMTTRNRS></BANKMSGSRSV1></OFX>\n'
+} >"$work/books/C/march.ofx"
+
+# Bank 1's first statement dated March 31, chosen with F1; its file
+# imported as proposed, the summary shown, and the matches cleared.
 keys k
 wait_for "RECONCILE BANK BALANCES"
 keys Enter
 wait_for "Statement             Date of Statement"
-typed 1
+typed 3
 keys Enter
 typed 31
 keys Enter
-wait_for " 1/31/91"
+wait_for " 3/31/91"
 keys F1
 wait_for "F7 = Import Bank Statement"
 shot reconcile-choice
+keys F7
+wait_for "march.ofx"
+keys Enter
+wait_for "To Be Cleared Now"
+shot statement-import
+typed Y
+wait_for "Items Cleared on This Statement"
+keys Enter
+wait_for "Key In A Choice"
 back_to_menu
 quit_from_menu
 
