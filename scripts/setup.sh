@@ -3,7 +3,7 @@
 # them when run as root, otherwise prints the apt-get line and stops.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libncurses-dev libssl-dev libgtest-dev libbenchmark-dev tmux
+packages=(cmake ninja-build g++ libncurses-dev nettle-dev libgtest-dev libbenchmark-dev tmux
   libofx-dev libcsv-dev libcairo2-dev fonts-dejavu-core clang-format clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do

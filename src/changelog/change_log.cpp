@@ -1,6 +1,6 @@
 #include "changelog/change_log.h"
 
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 
 #include <algorithm>
 #include <limits>
@@ -9,29 +9,20 @@
 namespace morvane {
 namespace {
 
-// One digest context for all the records of a pass.
+// SHA-256 of one or two spans taken as one message.
 class Hasher {
  public:
-  // The digest fetched once, not looked up again for every record.
-  Hasher()
-      : digest_(EVP_MD_fetch(nullptr, "SHA256", nullptr), EVP_MD_free),
-        context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
-
   std::optional<Sha256> hash(std::span<const uint8_t> first, std::span<const uint8_t> second) {
     Sha256 out{};
-    unsigned int size = 0;
-    if (!digest_ || !context_ || EVP_DigestInit_ex(context_.get(), digest_.get(), nullptr) != 1 ||
-        EVP_DigestUpdate(context_.get(), first.data(), first.size()) != 1 ||
-        EVP_DigestUpdate(context_.get(), second.data(), second.size()) != 1 ||
-        EVP_DigestFinal_ex(context_.get(), out.data(), &size) != 1 || size != out.size()) {
-      return std::nullopt;
-    }
+    sha256_init(&context_);
+    sha256_update(&context_, first.size(), first.data());
+    sha256_update(&context_, second.size(), second.data());
+    sha256_digest(&context_, out.size(), out.data());
     return out;
   }
 
  private:
-  std::unique_ptr<EVP_MD, void (*)(EVP_MD*)> digest_;
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context_;
+  sha256_ctx context_{};
 };
 
 // Little-endian fields appended one byte at a time.
@@ -201,23 +192,12 @@ std::string change_log_name(const std::string& prefix) {
   return prefix + kChangeLogLetter;
 }
 
-namespace {
-
-// One digest context a thread, kept: fetching the digest and making a
-// context cost more than hashing a record.
-Hasher& thread_hasher() {
-  static thread_local Hasher hasher;
-  return hasher;
-}
-
-}  // namespace
-
 std::optional<Sha256> sha256_of(std::span<const uint8_t> bytes) {
-  return thread_hasher().hash(bytes, {});
+  return Hasher().hash(bytes, {});
 }
 
 std::optional<Sha256> chained_hash(const Sha256& previous, std::span<const uint8_t> content) {
-  return thread_hasher().hash(previous, content);
+  return Hasher().hash(previous, content);
 }
 
 std::string hex_text(const Sha256& hash) {

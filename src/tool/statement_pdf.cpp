@@ -1,13 +1,11 @@
 #include "tool/statement_pdf.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
 
+#include "tool/cairo_library.h"
 #include "tool/export_lines.h"
 
 namespace morvane {
@@ -33,19 +31,20 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
   return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_scaled_font_t* font(const char* family, cairo_font_weight_t weight, double size) {
-  cairo_font_face_t* face = cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL, weight);
+cairo_scaled_font_t* font(const CairoLibrary& lib, const char* family, cairo_font_weight_t weight,
+                          double size) {
+  cairo_font_face_t* face = lib.cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL, weight);
   cairo_matrix_t matrix;
   cairo_matrix_t identity;
-  cairo_matrix_init_scale(&matrix, size, size);
-  cairo_matrix_init_identity(&identity);
+  lib.cairo_matrix_init_scale(&matrix, size, size);
+  lib.cairo_matrix_init_identity(&identity);
   // Unhinted advances, the font's own: a row's glyphs then follow one
   // another without a position of their own.
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &matrix, &identity, options);
-  cairo_font_options_destroy(options);
-  cairo_font_face_destroy(face);
+  cairo_font_options_t* options = lib.cairo_font_options_create();
+  lib.cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_scaled_font_t* scaled = lib.cairo_scaled_font_create(face, &matrix, &identity, options);
+  lib.cairo_font_options_destroy(options);
+  lib.cairo_font_face_destroy(face);
   return scaled;
 }
 
@@ -56,23 +55,23 @@ struct GlyphTable {
   double advance = 0;
 };
 
-GlyphTable glyph_table(cairo_scaled_font_t* scaled) {
+GlyphTable glyph_table(const CairoLibrary& lib, cairo_scaled_font_t* scaled) {
   GlyphTable table;
   for (int code = 33; code < 256; ++code) {
     const std::string utf8 = code < 128 ? std::string(1, static_cast<char>(code))
                                         : utf8_text(std::string(1, static_cast<char>(code)));
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
-    if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                         &glyphs, &count, nullptr, nullptr,
-                                         nullptr) == CAIRO_STATUS_SUCCESS &&
+    if (lib.cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.data(),
+                                             static_cast<int>(utf8.size()), &glyphs, &count,
+                                             nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
         count == 1) {
       table.glyph[static_cast<std::size_t>(code)] = glyphs[0].index;
     }
-    cairo_glyph_free(glyphs);
+    lib.cairo_glyph_free(glyphs);
   }
   cairo_text_extents_t extents;
-  cairo_scaled_font_text_extents(scaled, "0", &extents);
+  lib.cairo_scaled_font_text_extents(scaled, "0", &extents);
   table.advance = extents.x_advance;
   return table;
 }
@@ -80,6 +79,7 @@ GlyphTable glyph_table(cairo_scaled_font_t* scaled) {
 }  // namespace
 
 struct StatementPdf::Cairo {
+  const CairoLibrary& lib;
   std::string bytes;
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
@@ -90,27 +90,28 @@ struct StatementPdf::Cairo {
   GlyphTable row_glyphs;
   std::vector<cairo_glyph_t> glyphs;  // kept from one row to the next
 
-  Cairo() {
-    surface = cairo_pdf_surface_create_for_stream(append_bytes, &bytes, kPageWidth, kPageHeight);
-    cr = cairo_create(surface);
-    row = font("DejaVu Sans Mono", CAIRO_FONT_WEIGHT_NORMAL, kRowFont);
-    row_bold = font("DejaVu Sans Mono", CAIRO_FONT_WEIGHT_BOLD, kRowFont);
-    title = font("DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, kTitleFont);
-    small = font("DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, 6);
-    row_glyphs = glyph_table(row);
+  explicit Cairo(const CairoLibrary& library) : lib(library) {
+    surface =
+        lib.cairo_pdf_surface_create_for_stream(append_bytes, &bytes, kPageWidth, kPageHeight);
+    cr = lib.cairo_create(surface);
+    row = font(lib, "DejaVu Sans Mono", CAIRO_FONT_WEIGHT_NORMAL, kRowFont);
+    row_bold = font(lib, "DejaVu Sans Mono", CAIRO_FONT_WEIGHT_BOLD, kRowFont);
+    title = font(lib, "DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, kTitleFont);
+    small = font(lib, "DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, 6);
+    row_glyphs = glyph_table(lib, row);
   }
   ~Cairo() {
     for (cairo_scaled_font_t* scaled : {row, row_bold, title, small}) {
-      cairo_scaled_font_destroy(scaled);
+      lib.cairo_scaled_font_destroy(scaled);
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    lib.cairo_destroy(cr);
+    lib.cairo_surface_destroy(surface);
   }
 
   void text(cairo_scaled_font_t* scaled, double x, double y, const std::string& utf8) {
-    cairo_set_scaled_font(cr, scaled);
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, utf8.c_str());
+    lib.cairo_set_scaled_font(cr, scaled);
+    lib.cairo_move_to(cr, x, y);
+    lib.cairo_show_text(cr, utf8.c_str());
   }
   // A table row in the PC character set, a column a character, gathered
   // with the page's other rows and set with them in one operation; blanks
@@ -124,20 +125,20 @@ struct StatementPdf::Cairo {
   }
   void set_table_rows() {
     if (glyphs.empty()) return;
-    cairo_set_scaled_font(cr, row);
-    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    lib.cairo_set_scaled_font(cr, row);
+    lib.cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
     glyphs.clear();
   }
   void text_right(cairo_scaled_font_t* scaled, double end, double y, const std::string& utf8) {
     cairo_text_extents_t extents;
-    cairo_scaled_font_text_extents(scaled, utf8.c_str(), &extents);
+    lib.cairo_scaled_font_text_extents(scaled, utf8.c_str(), &extents);
     text(scaled, end - extents.x_advance, y, utf8);
   }
   void rule(double y) {
-    cairo_set_line_width(cr, 0.5);
-    cairo_move_to(cr, kMargin, y);
-    cairo_line_to(cr, kPageWidth - kMargin, y);
-    cairo_stroke(cr);
+    lib.cairo_set_line_width(cr, 0.5);
+    lib.cairo_move_to(cr, kMargin, y);
+    lib.cairo_line_to(cr, kPageWidth - kMargin, y);
+    lib.cairo_stroke(cr);
   }
 
   // The bars of each month's receipts and disbursements, to one scale.
@@ -151,7 +152,7 @@ struct StatementPdf::Cairo {
       most = std::max({most, statement.month_receipts[static_cast<std::size_t>(month)],
                        statement.month_disbursements[static_cast<std::size_t>(month)]});
     }
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    lib.cairo_set_source_rgb(cr, 0, 0, 0);
     text(small, kMargin, top + 6,
          "Receipts and disbursements by month, " + std::to_string(year) +
              " (most: " + amount_text(most) + ")");
@@ -166,39 +167,44 @@ struct StatementPdf::Cairo {
         const double height = tallest * static_cast<double>(std::max<int64_t>(sums[side], 0)) /
                               static_cast<double>(most);
         if (side == 0) {
-          cairo_set_source_rgb(cr, 0.20, 0.50, 0.25);
+          lib.cairo_set_source_rgb(cr, 0.20, 0.50, 0.25);
         } else {
-          cairo_set_source_rgb(cr, 0.75, 0.25, 0.20);
+          lib.cairo_set_source_rgb(cr, 0.75, 0.25, 0.20);
         }
-        cairo_rectangle(cr, x + static_cast<double>(side) * bar, base - height, bar * 0.95, height);
-        cairo_fill(cr);
+        lib.cairo_rectangle(cr, x + static_cast<double>(side) * bar, base - height, bar * 0.95,
+                            height);
+        lib.cairo_fill(cr);
       }
-      cairo_set_source_rgb(cr, 0, 0, 0);
+      lib.cairo_set_source_rgb(cr, 0, 0, 0);
       text(small, x + bar * 0.5, base + 8, kMonths[static_cast<std::size_t>(month)]);
     }
-    cairo_set_line_width(cr, 0.5);
-    cairo_move_to(cr, left, base);
-    cairo_line_to(cr, kPageWidth - kMargin, base);
-    cairo_stroke(cr);
+    lib.cairo_set_line_width(cr, 0.5);
+    lib.cairo_move_to(cr, left, base);
+    lib.cairo_line_to(cr, kPageWidth - kMargin, base);
+    lib.cairo_stroke(cr);
     // The legend.
     const double legend = kPageWidth - kMargin - 120;
-    cairo_set_source_rgb(cr, 0.20, 0.50, 0.25);
-    cairo_rectangle(cr, legend, top, 6, 6);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0.75, 0.25, 0.20);
-    cairo_rectangle(cr, legend + 50, top, 6, 6);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    lib.cairo_set_source_rgb(cr, 0.20, 0.50, 0.25);
+    lib.cairo_rectangle(cr, legend, top, 6, 6);
+    lib.cairo_fill(cr);
+    lib.cairo_set_source_rgb(cr, 0.75, 0.25, 0.20);
+    lib.cairo_rectangle(cr, legend + 50, top, 6, 6);
+    lib.cairo_fill(cr);
+    lib.cairo_set_source_rgb(cr, 0, 0, 0);
     text(small, legend + 9, top + 6, "Receipts");
     text(small, legend + 59, top + 6, "Disbursements");
   }
 };
 
-StatementPdf::StatementPdf(int year) : cairo_(std::make_unique<Cairo>()), year_(year) {}
+StatementPdf::StatementPdf(int year) : year_(year) {
+  if (const CairoLibrary* library = cairo_library(error_))
+    cairo_ = std::make_unique<Cairo>(*library);
+}
 
 StatementPdf::~StatementPdf() = default;
 
 void StatementPdf::add(const StatementRows& rows, const OwnerStatement& statement) {
+  if (!cairo_) return;
   Cairo& c = *cairo_;
   const std::string title = utf8_text(rows.heading.empty() ? "" : rows.heading[0]);
   const std::string property = utf8_text(rows.heading.size() > 1 ? rows.heading[1] : "");
@@ -220,7 +226,7 @@ void StatementPdf::add(const StatementRows& rows, const OwnerStatement& statemen
 
   std::size_t next = 0;
   for (std::size_t page = 1; page <= pages; ++page) {
-    cairo_set_source_rgb(c.cr, 0, 0, 0);
+    c.lib.cairo_set_source_rgb(c.cr, 0, 0, 0);
     c.text(c.title, kMargin, kMargin + kTitleFont, title);
     double y = heading_top + kHeadingFont;
     if (page == 1) {
@@ -247,16 +253,20 @@ void StatementPdf::add(const StatementRows& rows, const OwnerStatement& statemen
     c.text_right(c.small, kPageWidth - kMargin, kPageHeight - kMargin,
                  "Page " + std::to_string(page) + " of " + std::to_string(pages));
     c.text(c.small, kMargin, kPageHeight - kMargin, property);
-    cairo_show_page(c.cr);
+    c.lib.cairo_show_page(c.cr);
   }
 }
 
 bool StatementPdf::finish(std::string& bytes, std::string& error) {
+  if (!cairo_) {
+    error = error_;
+    return false;
+  }
   Cairo& c = *cairo_;
-  cairo_surface_finish(c.surface);
-  const cairo_status_t status = cairo_surface_status(c.surface);
+  c.lib.cairo_surface_finish(c.surface);
+  const cairo_status_t status = c.lib.cairo_surface_status(c.surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    error = cairo_status_to_string(status);
+    error = c.lib.cairo_status_to_string(status);
     return false;
   }
   bytes = std::move(c.bytes);

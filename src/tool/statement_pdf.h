@@ -3,7 +3,8 @@
 // broken across pages with its header repeated, and on a statement's first
 // page a bar chart of the property's receipts and disbursements by month.
 // The text is set in DejaVu Sans Mono (found through fontconfig), so that
-// the rows keep the columns of the text form.
+// the rows keep the columns of the text form. cairo is loaded by the first
+// statement made (tool/cairo_library).
 #pragma once
 
 #include <memory>
@@ -22,12 +23,14 @@ class StatementPdf {
 
   // One statement, from a new page.
   void add(const StatementRows& rows, const OwnerStatement& statement);
-  // The document's bytes; false, with cairo's reason, when it failed.
+  // The document's bytes; false, with cairo's reason (or the loader's),
+  // when it failed.
   bool finish(std::string& bytes, std::string& error);
 
  private:
   struct Cairo;
-  std::unique_ptr<Cairo> cairo_;
+  std::unique_ptr<Cairo> cairo_;  // null when cairo could not be loaded
+  std::string error_;
   int year_;
 };
 
