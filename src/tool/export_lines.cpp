@@ -129,19 +129,31 @@ std::string numbered(int number, const std::string& name) {
 
 using EntryNames = YearExport::EntryNames;
 
-EntryNames entry_names(int number, const std::string& name, bool property = false) {
-  const std::string exact = utf8_text(name);
-  const std::string journal = journal_name(name);
+// The forms `format` writes of a list entry or a special payor/payee (the
+// others stay empty): made once an entry, and for each special name.
+EntryNames entry_names(int number, const std::string& name, bool property, ExportFormat format) {
   EntryNames names;
-  names.journal = journal;
-  names.tag = numbered(number, journal);
-  names.csv = csv_field(exact);
-  names.json = json_string(exact);
-  if (!property) return names;
-  names.csv_columns = (number != 0 ? std::to_string(number) : "") + "," + names.csv + ",";
-  names.json_members =
-      "\"property_number\": " + std::to_string(number) + ", \"property\": " + names.json + ", ";
-  names.journal_tag_line = "    ; property: " + names.tag + "\n";
+  switch (format) {
+    case ExportFormat::hledger:
+    case ExportFormat::ledger:
+      names.journal = journal_name(name);
+      names.tag = numbered(number, names.journal);
+      if (property) names.journal_tag_line = "    ; property: " + names.tag + "\n";
+      break;
+    case ExportFormat::csv:
+      names.csv = csv_field(utf8_text(name));
+      if (property) {
+        names.csv_columns = (number != 0 ? std::to_string(number) : "") + "," + names.csv + ",";
+      }
+      break;
+    case ExportFormat::json:
+      names.json = json_string(utf8_text(name));
+      if (property) {
+        names.json_members = "\"property_number\": " + std::to_string(number) +
+                             ", \"property\": " + names.json + ", ";
+      }
+      break;
+  }
   return names;
 }
 
@@ -271,13 +283,14 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
       breakdown_(BreakdownImage::viewing(data.of(DataFile::breakdown))) {
   for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
     for (int n = 1; n <= kListItemCount; ++n) {
-      names_[kind][n] = entry_names(n, list_entry_name(data.lists, kind, n), kind == kPropertyList);
+      names_[kind][n] =
+          entry_names(n, list_entry_name(data.lists, kind, n), kind == kPropertyList, format);
     }
   }
   // Entry 0 stands for none (a transfer's payor/payee and account, a share
   // without a property): an empty name in each form, a JSON string too.
   for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
-    names_[kind][0] = entry_names(0, "", kind == kPropertyList);
+    names_[kind][0] = entry_names(0, "", kind == kPropertyList, format);
   }
   // An account without a name still needs one in the journal's account names.
   for (int n = 0; n <= kListItemCount; ++n) {
@@ -559,7 +572,7 @@ bool YearExport::add(ExportOutput& out, uint32_t n, std::string* reason) {
   const EntryNames& none = names_[kPropertyList][0];
   if (t.sides.kind != TransactionKind::transfer) {
     if (record->payor_payee == kSpecialPayorPayee) {
-      t.special = entry_names(kSpecialPayorPayee, special_name_of(data_, *record));
+      t.special = entry_names(kSpecialPayorPayee, special_name_of(data_, *record), false, format_);
       t.payor_payee = &t.special;
     } else {
       t.payor_payee = record->payor_payee <= kListItemCount

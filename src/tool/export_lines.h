@@ -96,8 +96,8 @@ class YearExport {
   bool add(ExportOutput& out, uint32_t n, std::string* reason);
   void end(ExportOutput& out) const;
 
-  // A list entry or a special payor/payee in each form the export writes,
-  // made once per entry rather than once per line.
+  // A list entry or a special payor/payee in the forms of the export's
+  // format (the others empty), made once per entry rather than once per line.
   struct EntryNames {
     std::string journal;  // journal_name, for descriptions and account names
     std::string tag;      // "4 SMITH & SONS": number and journal name, for tags
