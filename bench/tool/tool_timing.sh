@@ -4,8 +4,8 @@
 # machine disturbs a median less than it favours a lucky fastest run):
 #   balances   against read_and_sum, a process that only reads the same
 #              files and sums their amount fields (the aim: within 2x);
-#   export     against cat writing the same output to the same place (the
-#              aim: within 1.5x);
+#   export     against cat writing the same output to the same place, the
+#              two run in turns (the aim: within 1.5x);
 #   ledger -f export.journal bal assets:bank on the same year, for scale.
 # Usage: bench/tool/tool_timing.sh [BUILD_DIR] (default: build; optimised).
 set -euo pipefail
@@ -25,10 +25,11 @@ to_file() { local out=$1; shift; "$@" >"$out"; }
 floor=$(median "$build/read_and_sum" "$work" 1991 C)
 balances=$(median "$tool" balances)
 balances_json=$(median "$tool" balances --json)
-export_hledger=$(median to_file "$work/out.journal" "$tool" export --format hledger)
-write_hledger=$(median to_file "$work/out.journal" cat export.journal)
-export_csv=$(median to_file "$work/out.csv" "$tool" export --format csv)
-write_csv=$(median to_file "$work/out.csv" cat export.csv)
+read -r export_hledger write_hledger < <(paired_medians \
+  "to_file '$work/out.journal' '$tool' export --format hledger" \
+  "to_file '$work/out.journal' cat export.journal")
+read -r export_csv write_csv < <(paired_medians \
+  "to_file '$work/out.csv' '$tool' export --format csv" "to_file '$work/out.csv' cat export.csv")
 check=$(median "$tool" check)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 

@@ -53,6 +53,19 @@ char* put_amount(char* at, int64_t cents, bool commas) {
   return at;
 }
 
+// A share and its signed form: the share's text written once and copied,
+// a '-' taken off or put on when the sign turns it; `between` separates them.
+char* put_share_and_signed(char* at, int64_t share, int sign, std::string_view between) {
+  char* const share_at = at;
+  at = put_amount(at, share, false);
+  const std::string_view text(share_at, static_cast<std::size_t>(at - share_at));
+  at = put_text(at, between);
+  if (sign > 0 || share == 0) return put_text(at, text);
+  if (share < 0) return put_text(at, text.substr(1));
+  *at++ = '-';
+  return put_text(at, text);
+}
+
 // The same appended to a string.
 void append_number(std::string& out, int64_t value) {
   char digits[kNumberRoom];
@@ -487,9 +500,7 @@ void add_csv_rows(ExportOutput& out, const Exported& t, const EntryNames& none, 
     at = put_text(at, head);
     at = put_text(at, columns);
     at = put_text(at, middle);
-    at = put_amount(at, row.share, false);
-    *at++ = ',';
-    at = put_amount(at, sign * row.share, false);
+    at = put_share_and_signed(at, row.share, sign, ",");
     *at++ = ',';
     out.advance(put_text(at, tail));
   });
@@ -543,9 +554,7 @@ void add_json_rows(ExportOutput& out, const Exported& t, const EntryNames& none,
     at = put_text(at, head);
     at = put_text(at, members);
     at = put_text(at, middle);
-    at = put_amount(at, row.share, false);
-    at = put_text(at, kSignedShare);
-    at = put_amount(at, sign * row.share, false);
+    at = put_share_and_signed(at, row.share, sign, kSignedShare);
     out.advance(put_text(at, tail));
   });
 }
