@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the whole-process timing scripts. Times are in microseconds,
 # each command's output thrown away; a median of $runs runs, since a busy
 # machine disturbs a median less than it favours a lucky fastest run.
