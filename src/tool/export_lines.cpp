@@ -170,6 +170,19 @@ EntryNames entry_names(int number, const std::string& name, bool property, Expor
   return names;
 }
 
+// A posting up to its amount: "    [* ]<prefix><account>   <currency>",
+// the amount to follow from column 40 or two blanks after a longer account
+// name.
+void posting_head(std::string& text, bool cleared, std::string_view prefix,
+                  std::string_view account, const std::string& currency) {
+  text.assign("    ");
+  if (cleared) text += "* ";
+  text += prefix;
+  text += account;
+  text.resize(std::max(text.size() + 2, 4 + kJournalAccountWidth), ' ');
+  text += currency;
+}
+
 // One transaction, everything the formats need.
 struct Exported {
   uint32_t number = 0;
@@ -305,10 +318,22 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
   for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
     names_[kind][0] = entry_names(0, "", kind == kPropertyList, format);
   }
+  if (format != ExportFormat::hledger && format != ExportFormat::ledger) return;
   // An account without a name still needs one in the journal's account names.
   for (int n = 0; n <= kListItemCount; ++n) {
-    std::string& journal = names_[kAccountList][n].journal;
-    if (journal.empty()) journal = n == 0 ? "no account" : "account " + std::to_string(n);
+    EntryNames& account = names_[kAccountList][n];
+    if (account.journal.empty()) {
+      account.journal = n == 0 ? "no account" : "account " + std::to_string(n);
+    }
+    posting_head(account.share_heads[0], false, "expenses:", account.journal, currency_);
+    posting_head(account.share_heads[1], false, "income:", account.journal, currency_);
+  }
+  for (int bank = 1; bank <= kBankCount; ++bank) {
+    char name[kNumberRoom + 16];
+    const std::string_view account(name, put_bank_account(name, bank));
+    for (int cleared = 0; cleared <= 1; ++cleared) {
+      posting_head(bank_heads_[bank][cleared], cleared != 0, account, "", currency_);
+    }
   }
 }
 
@@ -328,19 +353,6 @@ void YearExport::end(ExportOutput& out) const {
 
 namespace {
 
-// A posting up to its amount: "    [* ]<prefix><account>   <currency>",
-// the amount to follow from column 40 or two blanks after a longer account
-// name.
-void posting_head(std::string& text, bool cleared, std::string_view prefix,
-                  std::string_view account, const std::string& currency) {
-  text.assign("    ");
-  if (cleared) text += "* ";
-  text += prefix;
-  text += account;
-  text.resize(std::max(text.size() + 2, 4 + kJournalAccountWidth), ' ');
-  text += currency;
-}
-
 // A posting: its head, then the amount and the line's end.
 void journal_posting(ExportOutput& out, std::string_view head, int64_t cents) {
   char* at = out.room(head.size() + kAmountRoom + 1);
@@ -351,7 +363,7 @@ void journal_posting(ExportOutput& out, std::string_view head, int64_t cents) {
 }
 
 void add_journal_transaction(ExportOutput& out, const Exported& t, ExportFormat format,
-                             const std::string& currency, std::string& comment, std::string& head) {
+                             const YearExport::BankHeads& bank_heads, std::string& comment) {
   const JournalRecord& r = t.record;
   const bool transfer = t.sides.kind == TransactionKind::transfer;
   const bool receipt = t.sides.kind != TransactionKind::disbursement;
@@ -390,22 +402,16 @@ void add_journal_transaction(ExportOutput& out, const Exported& t, ExportFormat 
     comment += '\n';
     out.append(comment);
   }
-  {
-    char bank[kNumberRoom + 16];
-    posting_head(head, r.cleared_statement(t.sides.bank) != 0,
-                 {bank, put_bank_account(bank, t.sides.bank)}, "", currency);
-    journal_posting(out, head, receipt ? int64_t{r.amount} : -int64_t{r.amount});
-  }
+  const auto bank_head = [&](int bank) -> const std::string& {
+    return bank_heads[static_cast<std::size_t>(bank)][r.cleared_statement(bank) != 0 ? 1 : 0];
+  };
+  journal_posting(out, bank_head(t.sides.bank), receipt ? int64_t{r.amount} : -int64_t{r.amount});
   if (transfer) {
-    char bank[kNumberRoom + 16];
-    posting_head(head, r.cleared_statement(t.sides.from_bank) != 0,
-                 {bank, put_bank_account(bank, t.sides.from_bank)}, "", currency);
-    journal_posting(out, head, -int64_t{r.amount});
+    journal_posting(out, bank_head(t.sides.from_bank), -int64_t{r.amount});
     out.put('\n');
     return;
   }
-  // Every share's posting begins alike: made once, its amount appended.
-  posting_head(head, false, receipt ? "income:" : "expenses:", t.account->journal, currency);
+  const std::string& head = t.account->share_heads[receipt ? 1 : 0];
   const int sign = receipt ? -1 : 1;
   for (std::size_t i = 0; i < t.shares.size(); ++i) {
     const Share& share = t.shares[i];
@@ -606,7 +612,7 @@ bool YearExport::add(ExportOutput& out, uint32_t n, std::string* reason) {
   switch (format_) {
     case ExportFormat::hledger:
     case ExportFormat::ledger:
-      add_journal_transaction(out, t, format_, currency_, comment_, head_);
+      add_journal_transaction(out, t, format_, bank_heads_, comment_);
       break;
     case ExportFormat::csv:
       add_csv_rows(out, t, none, parts, comment_);

@@ -109,13 +109,19 @@ class YearExport {
     std::string csv_columns;
     std::string json_members;
     std::string journal_tag_line;
+    // An account's share postings in a journal up to their amounts:
+    // [0] a disbursement's ("expenses:..."), [1] a receipt's ("income:...").
+    std::array<std::string, 2> share_heads;
   };
+  // A bank's posting in a journal up to its amount, [bank][cleared].
+  using BankHeads = std::array<std::array<std::string, 2>, kBankCount + 1>;
 
  private:
   const YearData& data_;
   ExportFormat format_;
   Settings settings_;
   std::string currency_;
+  BankHeads bank_heads_;
   // Viewing the year's breakdown bytes, which outlive the export.
   BreakdownImage breakdown_;
   // Indexed by ListKind and entry number (0 = none).
