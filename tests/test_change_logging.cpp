@@ -311,6 +311,30 @@ TEST(ChangeLogging, ListSavesAndAddressesAreLogged) {
   }
 }
 
+// A whole-file save logs the bytes that differ, so two saves of one list
+// cover different bytes of it: each is held to what the one before left on
+// the bytes they share, and a byte only the first wrote, changed outside the
+// program, is still found.
+TEST(ChangeLogging, SavesOfOneListCoveringDifferentBytesVerify) {
+  LoggedWorld w;
+  EXPECT_TRUE(w.run("m{F8}oak row{Enter}{Esc}{F10}").failures_shown.empty());
+  EXPECT_TRUE(w.run("m{F8}{Down}{Down}{Down}elm{Enter}{Esc}{F10}").failures_shown.empty());
+  std::string report;
+  EXPECT_EQ(w.tool({"check", "--year", "1993"}, report), kToolDone) << report;
+  const ParsedChangeLog log = parse_change_log(*w.year().change_log);
+  ASSERT_EQ(log.records.size(), 5u);
+  const auto& first = std::get<ChangeEntry>(log.records[1].body).writes.at(0);
+  const auto& second = std::get<ChangeEntry>(log.records[3].body).writes.at(0);
+  ASSERT_EQ(first.file, 'I');
+  ASSERT_LT(first.offset + static_cast<int64_t>(first.after.size()), second.offset);
+  std::vector<uint8_t> list = testing::read_bytes(w.world / "C" / "MVN1993I");
+  list[static_cast<std::size_t>(first.offset)] ^= 0x01;
+  testing::write_bytes(w.world / "C" / "MVN1993I", list);
+  EXPECT_EQ(w.tool({"check", "--year", "1993"}, report), kToolFoundFaults);
+  EXPECT_NE(report.find("does not hold what entry 1 of the log left there"), std::string::npos)
+      << report;
+}
+
 // A log that cannot be written stops the change with its name: the data
 // files are not touched.
 TEST(ChangeLogging, ALogThatCannotBeWrittenStopsTheChange) {

@@ -508,6 +508,58 @@ std::optional<UnfinishedDecision> decide_unfinished(const ChangeEntry& entry,
   return decide_unfinished(entry, current);
 }
 
+namespace {
+
+// The bytes a run covers: a record appended or cut has images of two lengths.
+std::size_t extent_of(const LoggedImage& run) {
+  return std::max(run.image.size(), run.alternative ? run.alternative->size() : 0);
+}
+
+// A run whose images all cover it whole, so that it can be cut into parts.
+bool cuttable(const LoggedImage& run) {
+  const std::size_t extent = extent_of(run);
+  return extent > 0 && run.image.size() == extent &&
+         (!run.alternative || run.alternative->size() == extent);
+}
+
+std::vector<uint8_t> part_of(const std::vector<uint8_t>& bytes, std::size_t from, std::size_t to) {
+  return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// The part of `run` from byte `from` of the file to byte `to`.
+LoggedImage cut(const LoggedImage& run, int64_t from, int64_t to) {
+  const auto first = static_cast<std::size_t>(from - run.offset);
+  const auto last = static_cast<std::size_t>(to - run.offset);
+  LoggedImage part;
+  part.offset = from;
+  part.sequence = run.sequence;
+  part.image = part_of(run.image, first, last);
+  if (run.alternative) part.alternative = part_of(*run.alternative, first, last);
+  return part;
+}
+
+// Whether `before` (the bytes a write found from `offset`) is what the runs
+// it overlaps left there, over the bytes they share.
+bool agrees(const std::vector<LoggedImage>& runs, int64_t offset,
+            const std::vector<uint8_t>& before) {
+  const int64_t end = offset + static_cast<int64_t>(before.size());
+  for (const LoggedImage& run : runs) {
+    const int64_t from = std::max(offset, run.offset);
+    const int64_t to = std::min(end, run.offset + static_cast<int64_t>(extent_of(run)));
+    if (from >= to) continue;
+    const auto seen = std::span<const uint8_t>(before).subspan(
+        static_cast<std::size_t>(from - offset), static_cast<std::size_t>(to - from));
+    const LoggedImage part = cut(run, from, to);
+    const bool same = std::ranges::equal(part.image, seen) ||
+                      (part.alternative && std::ranges::equal(*part.alternative, seen));
+    if (!same) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 LoggedImages last_logged_images(const ParsedChangeLog& log, std::vector<LogFinding>* findings) {
   LoggedImages images;
   for (const LogRecord& record : log.records) {
@@ -519,20 +571,6 @@ LoggedImages last_logged_images(const ParsedChangeLog& log, std::vector<LogFindi
                         outcome->second == static_cast<uint8_t>(ChangeOutcome::not_applied));
     const bool applied = known && outcome->second == static_cast<uint8_t>(ChangeOutcome::applied);
     for (const RecordWrite& write : change->writes) {
-      const RecordKey key{write.file, write.record};
-      auto found = images.find(key);
-      if (found != images.end() && findings != nullptr) {
-        const LoggedImage& last = found->second;
-        const bool same =
-            last.image == write.before || (last.alternative && *last.alternative == write.before);
-        if (!same) {
-          findings->push_back({LogFindingKind::record_changed, record.offset,
-                               write_place(write.file, write.record) +
-                                   " was changed between entry " + std::to_string(last.sequence) +
-                                   " and entry " + std::to_string(change->sequence) +
-                                   " by something that did not log it"});
-        }
-      }
       LoggedImage image;
       image.offset = write.offset;
       image.sequence = change->sequence;
@@ -542,7 +580,44 @@ LoggedImages last_logged_images(const ParsedChangeLog& log, std::vector<LogFindi
       } else {
         image.image = applied ? write.after : write.before;
       }
-      images[key] = std::move(image);
+      std::vector<LoggedImage>& runs = images[{write.file, write.record}];
+      // A whole-file save logs the bytes that differ, so the writes of one
+      // record may cover different bytes of it: each is held to what the
+      // writes before it left on the bytes they share, and replaces only
+      // those. A record appended or cut is taken whole.
+      const bool in_parts = cuttable(image) && std::ranges::all_of(runs, cuttable);
+      if (!runs.empty() && findings != nullptr) {
+        const LoggedImage& last = runs.back();
+        const bool same = in_parts ? agrees(runs, write.offset, write.before)
+                                   : last.image == write.before ||
+                                         (last.alternative && *last.alternative == write.before);
+        if (!same) {
+          findings->push_back({LogFindingKind::record_changed, record.offset,
+                               write_place(write.file, write.record) +
+                                   " was changed between entry " + std::to_string(last.sequence) +
+                                   " and entry " + std::to_string(change->sequence) +
+                                   " by something that did not log it"});
+        }
+      }
+      if (!in_parts) {
+        runs.assign(1, std::move(image));
+        continue;
+      }
+      const int64_t from = image.offset;
+      const int64_t to = from + static_cast<int64_t>(extent_of(image));
+      std::vector<LoggedImage> kept;
+      for (const LoggedImage& run : runs) {
+        const int64_t run_end = run.offset + static_cast<int64_t>(extent_of(run));
+        if (run_end <= from || run.offset >= to) {
+          kept.push_back(run);
+          continue;
+        }
+        if (run.offset < from) kept.push_back(cut(run, run.offset, from));
+        if (run_end > to) kept.push_back(cut(run, to, run_end));
+      }
+      kept.push_back(std::move(image));
+      std::ranges::sort(kept, {}, &LoggedImage::offset);
+      runs = std::move(kept);
     }
   }
   return images;
@@ -550,23 +625,26 @@ LoggedImages last_logged_images(const ParsedChangeLog& log, std::vector<LogFindi
 
 std::vector<LogFinding> check_logged_images(const LoggedImages& images, const RecordReader& read) {
   std::vector<LogFinding> findings;
-  for (const auto& [key, logged] : images) {
-    const std::size_t larger =
-        std::max(logged.image.size(), logged.alternative ? logged.alternative->size() : 0);
-    const std::optional<std::vector<uint8_t>> now = read(key.first, logged.offset, larger);
-    if (!now) {
-      findings.push_back({LogFindingKind::record_changed, -1,
-                          write_place(key.first, key.second) + " cannot be read", key.first});
-      break;
-    }
-    const bool matches = holds_exactly(*now, logged.image, larger) ||
-                         (logged.alternative && holds_exactly(*now, *logged.alternative, larger));
-    if (!matches) {
-      findings.push_back({LogFindingKind::record_changed, -1,
-                          write_place(key.first, key.second) + " does not hold what entry " +
-                              std::to_string(logged.sequence) +
-                              " of the log left there: changed by something that did not log it",
-                          key.first});
+  for (const auto& [key, runs] : images) {
+    for (const LoggedImage& logged : runs) {
+      const std::size_t larger = extent_of(logged);
+      const std::optional<std::vector<uint8_t>> now = read(key.first, logged.offset, larger);
+      if (!now) {
+        findings.push_back({LogFindingKind::record_changed, -1,
+                            write_place(key.first, key.second) + " cannot be read", key.first});
+        return findings;
+      }
+      const bool matches = holds_exactly(*now, logged.image, larger) ||
+                           (logged.alternative && holds_exactly(*now, *logged.alternative, larger));
+      if (!matches) {
+        // One finding a record, however many of its parts differ.
+        findings.push_back({LogFindingKind::record_changed, -1,
+                            write_place(key.first, key.second) + " does not hold what entry " +
+                                std::to_string(logged.sequence) +
+                                " of the log left there: changed by something that did not log it",
+                            key.first});
+        break;
+      }
     }
   }
   return findings;

@@ -215,7 +215,10 @@ std::optional<UnfinishedDecision> decide_unfinished(const ChangeEntry& entry,
 
 // What the log says record (file, record) must hold now: the after-image of
 // the last entry that wrote it (its before-image when that entry was not
-// applied); for an entry whose outcome is not known or partial, either.
+// applied); for an entry whose outcome is not known or partial, either. A
+// record that whole-file saves logged in parts (a list's bytes that differed)
+// holds one run for each part, by offset, each from the last entry that
+// wrote those bytes.
 struct LoggedImage {
   int64_t offset = 0;
   std::vector<uint8_t> image;  // empty: the record must not be there
@@ -223,9 +226,10 @@ struct LoggedImage {
   uint64_t sequence = 0;  // of that entry
 };
 using RecordKey = std::pair<char, uint32_t>;
-using LoggedImages = std::map<RecordKey, LoggedImage>;
+using LoggedImages = std::map<RecordKey, std::vector<LoggedImage>>;
 // Also adds a record_changed finding to `findings` (when given) for every
-// entry whose before-image is not what the entries before it left there.
+// entry whose before-image is not what the entries before it left there
+// (over the bytes they share).
 LoggedImages last_logged_images(const ParsedChangeLog& log,
                                 std::vector<LogFinding>* findings = nullptr);
 
