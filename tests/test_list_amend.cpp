@@ -6,16 +6,21 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "app/startup.h"
+#include "changelog/change_log.h"
 #include "journal/records.h"
 #include "lists/item_uses.h"
 #include "lists/list_lines.h"
 #include "lists/list_screen.h"
 #include "platform/ending_save.h"
 #include "platform/terminal_guard.h"
+#include "support/program_run.h"
+#include "support/year_check.h"
 #include "test_entry_helpers.h"
 #include "test_list_helpers.h"
+#include "tool/tool_commands.h"
 
 namespace morvane {
 namespace {
@@ -525,6 +530,67 @@ TEST(AmendList, AnEndMidAmendSavesTheEntriesEnterStored) {
   EXPECT_FALSE(w.run("m{F8}A{Enter}{Esc}"));
   EXPECT_EQ(item_name_text(w.saved(kPropertyList), 1), padded("A"));
   EXPECT_FALSE(stage_left(w));
+}
+
+// The ending's save is logged as leaving would log it, after an amend left
+// as usual: its entry is committed before the list is written, chained onto
+// the earlier one with the bytes that differ as its one write, and the next
+// opening completes it as applied; the check then finds nothing.
+TEST(AmendList, AnEndMidAmendIsLoggedAsLeavingWouldLogIt) {
+  struct Case {
+    const char* keys;
+    ChangeAction action;
+    const char* after;  // in the after-image
+  } cases[] = {
+      {"m{F8}elm{Enter}{Esc}{F8}{Down}oak{Enter}new", ChangeAction::list_entry_amended, "OAK"},
+      // ELM erased by F6: the same bytes the first entry wrote.
+      {"m{F8}elm{Enter}{Esc}{F8}{F6}", ChangeAction::list_entry_erased, ""},
+  };
+  for (const Case& c : cases) {
+    for (const int signal_number : {0, SIGHUP, SIGTERM, SIGINT}) {
+      SCOPED_TRACE(std::string(c.keys) + " ended by " + std::to_string(signal_number));
+      ListWorld w;
+      end_amending(w, c.keys, signal_number);
+      const std::vector<uint8_t> saved = w.saved_bytes(kPropertyList);
+      const std::filesystem::path drive = w.file('I').parent_path();
+      const auto year = [&] {
+        return testing::read_year_files(drive, 1993, w.h.dir.path() / "MVND");
+      };
+      ASSERT_TRUE(year().change_log);
+      const ParsedChangeLog log = parse_change_log(*year().change_log);
+      EXPECT_TRUE(log.findings.empty());
+      ASSERT_EQ(log.records.size(), 4u) << "the baseline, the first entry and its completion, "
+                                           "and the ending's entry";
+      const auto* entry = std::get_if<ChangeEntry>(&log.records[3].body);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->sequence, 2u);
+      EXPECT_EQ(entry->action, static_cast<uint16_t>(c.action));
+      ASSERT_EQ(entry->writes.size(), 1u);
+      const RecordWrite& write = entry->writes[0];
+      EXPECT_EQ(write.file, 'I');
+      EXPECT_EQ(write.record, 0u);
+      ASSERT_LE(write.offset + static_cast<int64_t>(write.after.size()),
+                static_cast<int64_t>(saved.size()));
+      EXPECT_TRUE(std::equal(write.after.begin(), write.after.end(), saved.begin() + write.offset));
+      EXPECT_NE(write.before, write.after);
+      EXPECT_NE(std::string(write.after.begin(), write.after.end()).find(c.after),
+                std::string::npos);
+      EXPECT_EQ(log.unfinished.size(), 1u);
+      EXPECT_TRUE(testing::change_log_faults(year()).empty());
+
+      // Opened again: completed as applied, and sound by morvane-tool's check.
+      testing::run_program_on(w.h.dir.path(), "x");
+      const std::vector<testing::LoggedChange> changes = testing::logged_changes(year());
+      ASSERT_EQ(changes.size(), 2u);
+      EXPECT_EQ(changes[1].action, static_cast<uint16_t>(c.action));
+      EXPECT_EQ(changes[1].outcome, static_cast<uint8_t>(ChangeOutcome::applied));
+      EXPECT_EQ(testing::change_log_faults(year(), true), std::vector<std::string>{});
+      Drives drives(w.h.dir.path().string(), [](const std::string&) { return std::nullopt; });
+      std::ostringstream out;
+      EXPECT_EQ(run_tool({"check", "--year", "1993"}, drives, Settings{}, out, out), kToolDone)
+          << out.str();
+    }
+  }
 }
 
 // Change sequence.

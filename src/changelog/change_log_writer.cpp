@@ -121,12 +121,7 @@ std::optional<uint64_t> ChangeLogWriter::begin(ChangeAction action,
     if (!complete(completion.sequence, static_cast<ChangeOutcome>(completion.outcome)))
       return std::nullopt;
   }
-  ChangeEntry entry;
-  entry.sequence = log_.last_sequence + 1;
-  entry.time = identity_.now ? identity_.now() : 0;
-  entry.action = static_cast<uint16_t>(action);
-  entry.user = identity_.user;
-  entry.writes = std::move(writes);
+  ChangeEntry entry = next_entry(action, std::move(writes));
   const uint64_t sequence = entry.sequence;
   if (!append(std::move(entry))) return std::nullopt;
   log_.last_sequence = sequence;
@@ -134,15 +129,54 @@ std::optional<uint64_t> ChangeLogWriter::begin(ChangeAction action,
   return sequence;
 }
 
+ChangeEntry ChangeLogWriter::next_entry(ChangeAction action,
+                                        std::vector<RecordWrite> writes) const {
+  ChangeEntry entry;
+  entry.sequence = log_.last_sequence + 1;
+  entry.time = identity_.now ? identity_.now() : 0;
+  entry.action = static_cast<uint16_t>(action);
+  entry.user = identity_.user;
+  entry.writes = std::move(writes);
+  return entry;
+}
+
+CompletionEntry ChangeLogWriter::completion_of(uint64_t sequence, ChangeOutcome outcome) const {
+  CompletionEntry completion;
+  completion.sequence = sequence;
+  completion.time = identity_.now ? identity_.now() : 0;
+  completion.outcome = static_cast<uint8_t>(outcome);
+  return completion;
+}
+
+std::optional<std::vector<uint8_t>> ChangeLogWriter::entry_record(
+    ChangeAction action, std::vector<RecordWrite> writes) const {
+  if (!file_.is_open()) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  Sha256 previous = log_.last_hash;
+  if (pending_completion_) {
+    // As begin() would append it, made again now.
+    std::optional<std::vector<uint8_t>> completion =
+        encode_log_record(completion_of(pending_completion_->sequence,
+                                        static_cast<ChangeOutcome>(pending_completion_->outcome)),
+                          previous);
+    if (!completion) return std::nullopt;
+    std::copy(completion->end() - static_cast<std::ptrdiff_t>(kLogHashSize), completion->end(),
+              previous.begin());
+    bytes = std::move(*completion);
+  }
+  const std::optional<std::vector<uint8_t>> entry =
+      encode_log_record(next_entry(action, std::move(writes)), previous);
+  if (!entry) return std::nullopt;
+  bytes.insert(bytes.end(), entry->begin(), entry->end());
+  return bytes;
+}
+
 bool ChangeLogWriter::complete(uint64_t sequence, ChangeOutcome outcome) {
   return complete_entry(sequence, outcome, false);
 }
 
 bool ChangeLogWriter::complete_entry(uint64_t sequence, ChangeOutcome outcome, bool commit) {
-  CompletionEntry completion;
-  completion.sequence = sequence;
-  completion.time = identity_.now ? identity_.now() : 0;
-  completion.outcome = static_cast<uint8_t>(outcome);
+  const CompletionEntry completion = completion_of(sequence, outcome);
   if (!append(completion, commit)) {
     pending_completion_ = completion;
     return false;

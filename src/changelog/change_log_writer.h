@@ -83,6 +83,15 @@ class ChangeLogWriter {
   // by the next begin(), which fails while it cannot be; a log closed
   // meanwhile is finished at its next opening in the same way.
   bool complete(uint64_t sequence, ChangeOutcome outcome);
+  // The bytes begin(action, writes) would append now (a completion kept from
+  // before it first), left for a signal handler to append at end() of
+  // file() when the program is ended (platform/ending_save.h): nothing is
+  // appended here, and the writer does not know of them. Nothing when they
+  // cannot be encoded or the log is not open.
+  std::optional<std::vector<uint8_t>> entry_record(ChangeAction action,
+                                                   std::vector<RecordWrite> writes) const;
+  const File& file() const { return file_; }
+  int64_t end() const { return end_; }
   // At the year's opening: the last entry, when it has no completion, is
   // decided from what the records hold now (`read`) and completed so that
   // the log tells whether it was applied. Nothing recovered when no entry
@@ -94,6 +103,8 @@ class ChangeLogWriter {
 
  private:
   bool append(LogBody body, bool commit = true);
+  ChangeEntry next_entry(ChangeAction action, std::vector<RecordWrite> writes) const;
+  CompletionEntry completion_of(uint64_t sequence, ChangeOutcome outcome) const;
   bool complete_entry(uint64_t sequence, ChangeOutcome outcome, bool commit);
   bool fail(std::string reason);
 

@@ -1,5 +1,6 @@
 #include "changelog/change_logging.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/app.h"
@@ -107,6 +108,68 @@ LoggedSave logged_file_writes(App& app, ChangeAction action, File& file, char le
       written ? ChangeOutcome::applied
               : outcome_of_failed_writes(app.changelog.writer, open_files_reader(app.years.files)));
   return written ? LoggedSave::saved : LoggedSave::save_failed;
+}
+
+LoggedEndingSave::LoggedEndingSave(App& app, const std::string& dos_name,
+                                   std::span<const uint8_t> live,
+                                   std::function<ChangeAction()> action)
+    : app_(app),
+      name_(dos_name),
+      live_(live),
+      action_(std::move(action)),
+      saved_(live.begin(), live.end()),
+      ending_(app.drives, dos_name, saved_.data(), saved_.size()) {
+  ending_.set_preparation([this] { prepare(); });
+}
+
+void LoggedEndingSave::prepare() {
+  ChangeLogWriter* log = active_change_log(app_);
+  if (log == nullptr) {
+    prepared_ = false;
+    ending_.refuse();
+    return;
+  }
+  const bool same = prepared_ && std::ranges::equal(live_, saved_) && prepared_end_ == log->end() &&
+                    prepared_hash_ == log->contents().last_hash;
+  if (!same) {
+    prepared_ = false;
+    std::copy(live_.begin(), live_.end(), saved_.begin());
+    // The file as it is, for the before-image, as save_list reads it.
+    std::vector<uint8_t> before;
+    File old = app_.drives.open(name_, OpenMode::read_only);
+    const int64_t length = old.is_open() ? old.length() : -1;
+    if (length >= 0) before.resize(static_cast<std::size_t>(length));
+    if (length < 0 || (!before.empty() && !old.read_at(0, before.data(), before.size()))) {
+      ending_.refuse();
+      return;
+    }
+    std::optional<RecordWrite> write = changed_span(name_.back(), 0, before, saved_);
+    nothing_to_log_ = !write;
+    if (write) {
+      std::optional<std::vector<uint8_t>> record =
+          log->entry_record(action_(), {std::move(*write)});
+      if (!record) {
+        ending_.refuse();
+        return;
+      }
+      record_ = std::move(*record);
+    }
+    prepared_ = true;
+    prepared_end_ = log->end();
+    prepared_hash_ = log->contents().last_hash;
+  }
+  // Again each time: the log may have been opened afresh meanwhile.
+  if (nothing_to_log_) {
+    ending_.log_nothing();
+  } else {
+    ending_.log_first(log->file(), prepared_end_, record_);
+  }
+}
+
+void LoggedEndingSave::write_now() {
+  ending_.prepare();
+  write_ending_save();
+  app_.changelog.writer.close();
 }
 
 }  // namespace morvane

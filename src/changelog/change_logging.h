@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "changelog/change_log.h"
+#include "platform/ending_save.h"
 #include "platform/files.h"
 
 namespace morvane {
@@ -61,5 +63,44 @@ LoggedSave logged_file_writes(App& app, ChangeAction action, File& file, char le
                               const std::function<uint32_t(int64_t offset)>& record_of,
                               const std::function<bool()>& write,
                               const std::function<void()>& undo);
+
+// A whole-file save the program still makes when it is ended while a screen
+// holds the file's new bytes (`live`) in memory (platform/ending_save.h),
+// logged as saving it on leaving would log it. Before each wait that lets
+// the ending through, the bytes as they stand are copied to be the ones the
+// ending writes, and the entry of their save (`action` says which; the span
+// that differs from the file on disk, as logged_file_save gives it) is made
+// ready as the log's next record, chained to its last: the ending appends
+// and commits it before it writes the file. It is left without completion:
+// the next opening finds every after-image in place and completes it as
+// applied. While the log cannot be written nothing is saved, as a save on
+// leaving would be refused; a save that changes nothing logs nothing.
+class LoggedEndingSave {
+ public:
+  LoggedEndingSave(App& app, const std::string& dos_name, std::span<const uint8_t> live,
+                   std::function<ChangeAction()> action);
+  LoggedEndingSave(const LoggedEndingSave&) = delete;
+  LoggedEndingSave& operator=(const LoggedEndingSave&) = delete;
+
+  // The ending made here, outside a signal (the terminal was lost): the
+  // save written, and the log, appended to behind its writer, read afresh
+  // at its next use.
+  void write_now();
+
+ private:
+  void prepare();
+
+  App& app_;
+  std::string name_;
+  std::span<const uint8_t> live_;
+  std::function<ChangeAction()> action_;
+  std::vector<uint8_t> saved_;   // what the ending writes: `live` as last prepared
+  std::vector<uint8_t> record_;  // the log's record for it
+  bool prepared_ = false;
+  int64_t prepared_end_ = -1;  // the log's end and last hash the record follows
+  Sha256 prepared_hash_{};
+  bool nothing_to_log_ = false;
+  EndingSave ending_;  // last: it writes saved_
+};
 
 }  // namespace morvane

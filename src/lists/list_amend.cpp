@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "changelog/change_logging.h"
 #include "journal/storage.h"
 #include "lists/item_uses.h"
 #include "lists/list_file.h"
 #include "lists/list_lines.h"
 #include "lists/list_screen.h"
 #include "platform/console.h"
-#include "platform/ending_save.h"
 #include "screen/field_edit.h"
 #include "years/data_file_names.h"
 #include "years/data_files.h"
@@ -344,12 +344,15 @@ void amend_account_kind(App& app, const EditedEntry& entry) {
   set_item_byte_40(app.lists.current(), entry.item, screen.display.character(row, kAccountField));
 }
 
-// The amend's changes saved, logged as erasing when that is all they do.
+// The amend's changes are logged as erasing when that is all they do.
+ChangeAction amend_action(const App& app, ListKind kind, const ListImage& start) {
+  const bool erased_only = app.lists.view.erased && changes_only_erase(start, app.lists.of(kind));
+  return erased_only ? ChangeAction::list_entry_erased : ChangeAction::list_entry_amended;
+}
+
 void save_amended(App& app, const ListImage& start) {
-  const ListImage& now = app.lists.current();
-  const bool erased_only = app.lists.view.erased && changes_only_erase(start, now);
-  save_list(app, app.lists.current_kind,
-            erased_only ? ChangeAction::list_entry_erased : ChangeAction::list_entry_amended);
+  const ListKind kind = app.lists.current_kind;
+  save_list(app, kind, amend_action(app, kind, start));
 }
 
 void finish_amend(App& app, const ListImage& start) {
@@ -442,16 +445,17 @@ void amend_list(App& app) {
   app.lists.view.amending = true;
   app.lists.view.erased = false;
   // The entries are kept in memory until the mode is left; a program ended
-  // meanwhile (a hang-up, a request to end, a lost terminal) saves them as
-  // leaving would.
-  const ListImage& list = app.lists.current();
-  EndingSave ending(app.drives, list_file_name(app.years.files, app.lists.current_kind),
-                    list.data(), list.size());
+  // meanwhile (a hang-up, a request to end, a lost terminal) saves them, and
+  // logs the save, as leaving would.
+  const ListKind kind = app.lists.current_kind;
+  const ListImage& list = app.lists.of(kind);
   const ListImage start = list;
+  LoggedEndingSave ending(app, list_file_name(app.years.files, kind), list,
+                          [&app, kind, &start] { return amend_action(app, kind, start); });
   try {
     amend_entries(app, start);
   } catch (const TerminalGone&) {
-    write_ending_save();
+    ending.write_now();
     throw;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 namespace morvane {
 namespace {
@@ -20,6 +21,13 @@ struct HeldSave {
   const char* target = nullptr;
   const unsigned char* data = nullptr;
   std::size_t count = 0;
+  volatile std::sig_atomic_t refused = 0;  // nothing is written: the save could not be logged
+  // The log's record appended first: none when log_fd is -1.
+  int log_fd = -1;
+  off_t log_end = 0;
+  const unsigned char* log_data = nullptr;
+  std::size_t log_count = 0;
+  std::function<void()>* prepare = nullptr;
   sigset_t requests{};
   sigset_t held_back{};  // the requests the save blocked, none of them blocked before
 };
@@ -46,6 +54,17 @@ bool write_all(int fd, const unsigned char* data, std::size_t count) noexcept {
   return true;
 }
 
+// The log's record, appended and committed; what a failure appended is cut off again.
+bool append_log_record(const HeldSave& save) noexcept {
+  if (save.log_fd < 0) return true;
+  if (::lseek(save.log_fd, save.log_end, SEEK_SET) == save.log_end &&
+      write_all(save.log_fd, save.log_data, save.log_count) && ::fsync(save.log_fd) == 0) {
+    return true;
+  }
+  if (::ftruncate(save.log_fd, save.log_end) == 0) ::fsync(save.log_fd);
+  return false;
+}
+
 }  // namespace
 
 EndingSave::EndingSave(Drives& drives, const std::string& dos_name, const void* data,
@@ -64,6 +83,9 @@ EndingSave::EndingSave(Drives& drives, const std::string& dos_name, const void* 
   save.data = static_cast<const unsigned char*>(data);
   save.count = count;
   save.written = 0;
+  save.refused = 0;
+  save.log_fd = -1;
+  save.prepare = nullptr;
   save.requests = ending_requests();
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &save.requests, &before);
@@ -79,6 +101,8 @@ EndingSave::~EndingSave() {
   if (!held_) return;
   HeldSave& save = held_save;
   save.armed = 0;
+  save.prepare = nullptr;
+  save.log_fd = -1;
   if (save.written) staged_.temporary_.clear();  // it is the file now
   staged_.discard();
   if (save.directory_fd >= 0) ::close(save.directory_fd);
@@ -88,13 +112,53 @@ EndingSave::~EndingSave() {
   ::sigprocmask(SIG_UNBLOCK, &save.held_back, nullptr);
 }
 
+void EndingSave::set_preparation(std::function<void()> prepare) {
+  if (!held_) return;
+  prepare_ = std::move(prepare);
+  held_save.prepare = &prepare_;
+}
+
+void EndingSave::prepare() noexcept {
+  if (!held_ || !prepare_) return;
+  try {
+    prepare_();
+  } catch (...) {
+    refuse();
+  }
+}
+
+void EndingSave::log_first(const File& log, std::int64_t end,
+                           std::span<const std::uint8_t> record) {
+  if (!held_) return;
+  HeldSave& save = held_save;
+  save.log_fd = log.fd_;
+  save.log_end = static_cast<off_t>(end);
+  save.log_data = record.data();
+  save.log_count = record.size();
+  save.refused = log.fd_ < 0 ? 1 : 0;
+}
+
+void EndingSave::log_nothing() {
+  if (!held_) return;
+  held_save.log_fd = -1;
+  held_save.refused = 0;
+}
+
+void EndingSave::refuse() {
+  if (!held_) return;
+  held_save.log_fd = -1;
+  held_save.refused = 1;
+}
+
 bool write_ending_save() noexcept {
   HeldSave& save = held_save;
   if (!save.armed) return false;
   save.armed = 0;
+  if (save.refused) return false;
   const int saved_errno = errno;
-  bool ok = ::lseek(save.fd, 0, SEEK_SET) == 0 && write_all(save.fd, save.data, save.count) &&
-            ::fsync(save.fd) == 0 && ::rename(save.temporary, save.target) == 0;
+  bool ok = append_log_record(save) && ::lseek(save.fd, 0, SEEK_SET) == 0 &&
+            write_all(save.fd, save.data, save.count) && ::fsync(save.fd) == 0 &&
+            ::rename(save.temporary, save.target) == 0;
   if (ok) {
     save.written = 1;
     if (save.directory_fd >= 0) ok = ::fsync(save.directory_fd) == 0;
@@ -112,6 +176,15 @@ bool is_ending_request(int signal_number) noexcept {
 
 EndingSignalsLetThrough::EndingSignalsLetThrough() {
   if (!held_save.armed) return;
+  // Still held back here, so nothing the preparation changes is seen half made.
+  if (held_save.prepare != nullptr && *held_save.prepare) {
+    try {
+      (*held_save.prepare)();
+    } catch (...) {
+      held_save.log_fd = -1;
+      held_save.refused = 1;
+    }
+  }
   opened_ = ::sigprocmask(SIG_UNBLOCK, &held_save.held_back, nullptr) == 0;
 }
 
