@@ -311,6 +311,31 @@ TEST(ChangeLogging, ListSavesAndAddressesAreLogged) {
   }
 }
 
+// An address erased (F6 in the address editor) is logged as erased, its
+// index byte cleared, and morvane-tool log says so in words.
+TEST(ChangeLogging, AnAddressErasedIsLoggedAsErased) {
+  LoggedWorld w;
+  const ProgramRun run = w.run(
+      "l{F9}{PgDn}{PgDn}{PgDn}{Enter}12 main st{Enter}springfield{Enter}il{Enter}{PgUp}{Enter}{F6}"
+      "{F10}");
+  EXPECT_TRUE(run.failures_shown.empty()) << run.screen;
+  const std::vector<testing::LoggedChange> changes = testing::logged_changes(w.year());
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].action, static_cast<uint16_t>(ChangeAction::address_stored));
+  EXPECT_EQ(changes[1].action, static_cast<uint16_t>(ChangeAction::address_erased));
+  const ParsedChangeLog log = parse_change_log(*w.year().change_log);
+  const auto& erased = std::get<ChangeEntry>(log.records.at(3).body);
+  ASSERT_EQ(erased.writes.size(), 1u);
+  EXPECT_EQ(erased.writes[0].file, 'E');
+  EXPECT_EQ(erased.writes[0].record, 0u) << "the index";
+  std::string history;
+  EXPECT_EQ(w.tool({"log", "--year", "1993"}, history), kToolDone) << history;
+  EXPECT_NE(history.find("  address stored  (applied)\n"), std::string::npos) << history;
+  EXPECT_NE(history.find("  address erased  (applied)\n"), std::string::npos) << history;
+  std::string report;
+  EXPECT_EQ(w.tool({"check", "--year", "1993"}, report), kToolDone) << report;
+}
+
 // A whole-file save logs the bytes that differ, so two saves of one list
 // cover different bytes of it: each is held to what the one before left on
 // the bytes they share, and a byte only the first wrote, changed outside the

@@ -255,6 +255,8 @@ std::string action_name(uint16_t action) {
       return "year carried forward";
     case ChangeAction::statement_imported:
       return "statement imported";
+    case ChangeAction::address_erased:
+      return "address erased";
   }
   return "action " + std::to_string(action);
 }

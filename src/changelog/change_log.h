@@ -69,8 +69,9 @@ enum class ChangeAction : uint16_t {
   bank_name_set = 19,
   year_carried_forward = 20,
   statement_imported = 21,
+  address_erased = 22,
 };
-inline constexpr uint16_t kLastChangeAction = 21;
+inline constexpr uint16_t kLastChangeAction = 22;
 // "corrected", "un-cleared", "copied in from another year"; for a code no
 // action has, "action N".
 std::string action_name(uint16_t action);

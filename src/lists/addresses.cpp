@@ -260,7 +260,7 @@ void edit_address(App& app, int& payor, AddressRecord& record) {
     if (edit_field(screen, FieldKey::scan(screen.last_key), insert_mode)) continue;
     switch (screen.last_key) {
       case key::kF6:
-        logged_address_change(app, ChangeAction::address_stored, [&] {
+        logged_address_change(app, ChangeAction::address_erased, [&] {
           return erase_address(files.address, files.address_index, payor);
         });
         hide_cursor(screen);
