@@ -360,6 +360,37 @@ TEST(ChangeLogging, SavesOfOneListCoveringDifferentBytesVerify) {
       << report;
 }
 
+// morvane-tool log tells a list's change by the entry it lies in, with what
+// the entry held before and after, not as the list's record 0; a change
+// reaching over several entries (a reorder) is still told by its bytes.
+TEST(ChangeLogging, TheLogTellsAListChangeByItsEntry) {
+  LoggedWorld w;
+  for (const char* keys :
+       {"m{F8}oak row{Enter}{Esc}{F10}", "m{F8}x{Enter}{Esc}{F10}",
+        "l{F8}{Down}{Down}{Down}{Enter}7{Enter}12{Enter}{Esc}{F10}", "m{F2}{F9}{Esc}{F10}"}) {
+    EXPECT_TRUE(w.run(keys).failures_shown.empty()) << keys;
+  }
+  std::string history;
+  EXPECT_EQ(w.tool({"log", "--year", "1993"}, history), kToolDone) << history;
+  for (const char* part : {
+           "list entry amended  (applied)\n  property list entry 1: (none) -> OAK ROW\n",
+           "list entry amended  (applied)\n  property list entry 1: OAK ROW -> XOAK ROW\n",
+           "list entry amended  (applied)\n  payor/payee list entry 4: SMITH REALTY -> SMITH "
+           "REALTY (account 7, property 12)\n",
+           "list reordered  (applied)\n  property list display order: 2 bytes -> 2 bytes\n",
+       }) {
+    EXPECT_NE(history.find(part), std::string::npos) << part << " in\n" << history;
+  }
+  EXPECT_EQ(history.find("record 0"), std::string::npos) << history;
+  std::string json;
+  EXPECT_EQ(w.tool({"log", "--year", "1993", "--json"}, json), kToolDone) << json;
+  EXPECT_EQ(count_of(json,
+                     "\"file\": \"I\", \"record\": 0, \"offset\": 495, "
+                     "\"list_entry\": 1,"),
+            2u)
+      << json;
+}
+
 // A log that cannot be written stops the change with its name: the data
 // files are not touched.
 TEST(ChangeLogging, ALogThatCannotBeWrittenStopsTheChange) {

@@ -9,6 +9,7 @@
 #include "journal/listing_block.h"
 #include "journal/records.h"
 #include "journal/transaction_names.h"
+#include "lists/list_file.h"
 #include "tool/export_lines.h"
 #include "tool/year_transactions.h"
 
@@ -241,7 +242,116 @@ std::string size_text(const std::vector<uint8_t>& image) {
   return image.empty() ? "" : std::to_string(image.size()) + " bytes";
 }
 
+// A whole-file save of a list is logged as record 0 with the bytes that
+// differ; those that lie within one entry's record are told by the entry.
+std::string other_file_place(const RecordWrite& write) {
+  std::string list;
+  switch (write.file) {
+    case 'I':
+      list = "property list";
+      break;
+    case 'P':
+      list = "payor/payee list";
+      break;
+    case 'A':
+      list = "account list";
+      break;
+    default:
+      break;
+  }
+  if (const std::optional<int> entry = list_entry_of_write(write); !list.empty() && entry)
+    return list + " entry " + std::to_string(*entry);
+  // Bytes 1-250 are the display order (a reorder).
+  const auto extent = static_cast<int64_t>(std::max(write.before.size(), write.after.size()));
+  if (!list.empty() && write.record == 0 && write.offset >= 1 &&
+      write.offset + extent <= kListItemCount + 1) {
+    return list + " display order";
+  }
+  return std::string("file ") + write.file + " record " + std::to_string(write.record);
+}
+
 }  // namespace
+
+std::optional<int> list_entry_of_write(const RecordWrite& write) {
+  if (write.record != 0 || (write.file != 'I' && write.file != 'P' && write.file != 'A'))
+    return std::nullopt;
+  const auto extent = static_cast<int64_t>(std::max(write.before.size(), write.after.size()));
+  if (extent == 0 || write.offset < item_record_offset(1)) return std::nullopt;
+  const int64_t first = (write.offset - kItemRecordsOffset) / kItemRecordSize;
+  const int64_t last = (write.offset + extent - 1 - kItemRecordsOffset) / kItemRecordSize;
+  if (first != last || first > kListItemCount) return std::nullopt;
+  return static_cast<int>(first);
+}
+
+namespace {
+
+std::optional<ListKind> list_of_letter(char letter) {
+  switch (letter) {
+    case 'I':
+      return kPropertyList;
+    case 'P':
+      return kPayorPayeeList;
+    case 'A':
+      return kAccountList;
+    default:
+      return std::nullopt;
+  }
+}
+
+// An entry's record in words: its name, and what else its kind keeps.
+std::string entry_text(ListKind kind, std::span<const uint8_t> record) {
+  std::string name(record.begin(), record.begin() + kItemNameSize);
+  name.resize(std::min(name.find('\0'), name.size()));
+  while (!name.empty() && static_cast<uint8_t>(name.back()) <= 32) name.pop_back();
+  std::string text = utf8_text(name);
+  const uint8_t byte_40 = record[kItemNameSize];
+  const uint8_t byte_41 = record[kItemNameSize + 1];
+  if (kind == kPayorPayeeList && (byte_40 != 0 || byte_41 != 0)) {
+    text += " (account " + std::to_string(byte_40) + ", property " + std::to_string(byte_41) + ")";
+  } else if (kind == kAccountList && byte_40 != 0) {
+    text += std::string(" ") + static_cast<char>(byte_40 == 'R' || byte_40 == 'D' ? byte_40 : '?');
+  }
+  return text;
+}
+
+}  // namespace
+
+ListEntryHistory::ListEntryHistory(const ParsedChangeLog& log, const ListState& lists) {
+  std::array<ListImage, 3> images = lists.images;
+  for (auto record = log.records.rbegin(); record != log.records.rend(); ++record) {
+    const auto* change = std::get_if<ChangeEntry>(&record->body);
+    if (change == nullptr) continue;
+    const auto outcome = log.outcomes.find(change->sequence);
+    const bool applied = outcome == log.outcomes.end() ||
+                         outcome->second != static_cast<uint8_t>(ChangeOutcome::not_applied);
+    for (auto write = change->writes.rbegin(); write != change->writes.rend(); ++write) {
+      const std::optional<ListKind> kind = list_of_letter(write->file);
+      if (!kind || write->record != 0 || write->offset < 0) continue;
+      ListImage& image = images[*kind];
+      const auto offset = static_cast<std::size_t>(write->offset);
+      if (offset > image.size() || write->before.size() > image.size() - offset ||
+          write->after.size() > image.size() - offset) {
+        continue;
+      }
+      const std::optional<int> entry = list_entry_of_write(*write);
+      const auto from = static_cast<std::size_t>(item_record_offset(entry.value_or(0)));
+      ListImage after = image;
+      if (!applied) std::copy(write->after.begin(), write->after.end(), after.begin() + offset);
+      // Undone: the list as it was before this write.
+      std::copy(write->before.begin(), write->before.end(), image.begin() + offset);
+      if (!entry) continue;
+      const auto record_of = [&](const ListImage& list) {
+        return std::span<const uint8_t>(list).subspan(from, kItemRecordSize);
+      };
+      texts_[&*write] = {entry_text(*kind, record_of(image)), entry_text(*kind, record_of(after))};
+    }
+  }
+}
+
+const ListEntryHistory::Texts* ListEntryHistory::of(const RecordWrite& write) const {
+  const auto found = texts_.find(&write);
+  return found == texts_.end() ? nullptr : &found->second;
+}
 
 NumberedNames numbered_names(const ListState& lists) {
   NumberedNames names;
@@ -262,8 +372,13 @@ std::vector<FieldChange> describe_change(const ChangeEntry& entry, const Describ
     if (!transaction_file(write.file)) {
       if (write.before != write.after) {
         changes.push_back(
-            {0, std::string("file ") + write.file + " record " + std::to_string(write.record),
-             size_text(write.before), size_text(write.after)});
+            {0, other_file_place(write), size_text(write.before), size_text(write.after)});
+        const ListEntryHistory::Texts* texts =
+            context.list_entries != nullptr ? context.list_entries->of(write) : nullptr;
+        if (texts != nullptr && texts->before != texts->after) {
+          changes.back().before = texts->before;
+          changes.back().after = texts->after;
+        }
       }
       continue;
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,24 @@ struct FieldChange {
 using NumberedNames = std::array<std::array<std::string, kListItemCount + 1>, 3>;
 NumberedNames numbered_names(const ListState& lists);
 
+// What each list entry held before and after the list writes of a log that
+// lie within it, found once for a whole history by undoing the applied writes
+// from the lists as they are now, the last first.
+class ListEntryHistory {
+ public:
+  struct Texts {
+    std::string before;  // "12 ELM STREET", "SMITH (account 3, property 5)", "RENT R"
+    std::string after;
+  };
+  ListEntryHistory(const ParsedChangeLog& log, const ListState& lists);
+  // Of a write of `log` (by its address there); nothing for a write that is
+  // not a list's within one entry, or reaches past the list.
+  const Texts* of(const RecordWrite& write) const;
+
+ private:
+  std::map<const RecordWrite*, Texts> texts_;
+};
+
 struct DescribeContext {
   const ListState* lists = nullptr;      // names and statement dates; none: numbers alone
   const NumberedNames* names = nullptr;  // the names of `lists` made beforehand, when given
@@ -47,6 +66,8 @@ struct DescribeContext {
   // entry (they must stay put while describe_change runs); nothing when it
   // cannot be known (it then reads as blank).
   std::function<std::optional<std::span<const uint8_t>>(char file, uint32_t record)> record;
+  // The list entries' texts at each write, when known.
+  const ListEntryHistory* list_entries = nullptr;
 };
 
 // The fields of every journal record the entry wrote that differ before and
@@ -55,6 +76,10 @@ struct DescribeContext {
 // and shares read through their links from the entry's own writes first.
 // Records of other files than the four are listed with transaction 0.
 std::vector<FieldChange> describe_change(const ChangeEntry& entry, const DescribeContext& context);
+
+// The entry (1-250) of a list's whole-file save (file I, P or A, record 0)
+// whose bytes all lie within that entry's record; nothing for any other write.
+std::optional<int> list_entry_of_write(const RecordWrite& write);
 
 // What a rewrite of one journal record in place did, from the record
 // before and after: a statement cleared or un-cleared, else its check

@@ -40,12 +40,24 @@ std::optional<std::pair<int64_t, std::size_t>> record_place(char letter, uint32_
   }
 }
 
+// A list's write within one entry's record names the entry too.
+std::string list_entry_json(const RecordWrite& write) {
+  const std::optional<int> entry = list_entry_of_write(write);
+  return entry ? ", \"list_entry\": " + std::to_string(*entry) : "";
+}
+
 class HistoryWriter {
  public:
   HistoryWriter(const YearData& data, const ParsedChangeLog& log, const LogQuery& query,
                 const Settings& settings)
-      : data_(data), log_(log), query_(query), history_(log), names_(numbered_names(data.lists)) {
+      : data_(data),
+        log_(log),
+        query_(query),
+        history_(log),
+        list_entries_(log, data.lists),
+        names_(numbered_names(data.lists)) {
     context_.lists = &data.lists;
+    context_.list_entries = &list_entries_;
     context_.names = &names_;
     context_.month_first = settings.month_first;
     const std::string year = std::to_string(data.year);
@@ -140,7 +152,7 @@ class HistoryWriter {
         out_ += (n == 0 ? "{" : ", {");
         out_ += "\"file\": " + json_string(std::string(1, write.file)) +
                 ", \"record\": " + std::to_string(write.record) +
-                ", \"offset\": " + std::to_string(write.offset) +
+                ", \"offset\": " + std::to_string(write.offset) + list_entry_json(write) +
                 ", \"before_size\": " + std::to_string(write.before.size()) +
                 ", \"after_size\": " + std::to_string(write.after.size()) + "}";
       }
@@ -175,6 +187,7 @@ class HistoryWriter {
   const ParsedChangeLog& log_;
   const LogQuery& query_;
   RecordHistory history_;
+  ListEntryHistory list_entries_;
   NumberedNames names_;
   DescribeContext context_;
   std::string out_;
