@@ -1,6 +1,6 @@
 // The change log on any bytes: the parse with its findings, the images the
 // log leaves and their check against files of any bytes, and every entry
-// described through the history, so a damaged log can never read outside
+// described through the history (list entries too), so a damaged log can never read outside
 // its bytes or hang.
 #include <algorithm>
 #include <cstddef>
@@ -34,12 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   };
   check_logged_images(images, read);
   const RecordHistory history(log);
+  // Blank lists: the undoing of every list write stays within them.
+  ListState lists;
+  const ListEntryHistory list_entries(log, lists);
   for (const LogRecord& record : log.records) {
     const auto* entry = std::get_if<ChangeEntry>(&record.body);
     if (entry == nullptr) continue;
     decide_unfinished(*entry, read);
     DescribeContext context;
     context.year_two_digits = "91";
+    context.list_entries = &list_entries;
     context.record = [&](char file, uint32_t number) -> std::optional<std::span<const uint8_t>> {
       const std::vector<uint8_t>* found = history.after(file, number, entry->sequence);
       if (found == nullptr) return std::nullopt;

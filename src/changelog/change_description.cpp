@@ -263,7 +263,7 @@ std::string other_file_place(const RecordWrite& write) {
     return list + " entry " + std::to_string(*entry);
   // Bytes 1-250 are the display order (a reorder).
   const auto extent = static_cast<int64_t>(std::max(write.before.size(), write.after.size()));
-  if (!list.empty() && write.record == 0 && write.offset >= 1 &&
+  if (!list.empty() && write.record == 0 && write.offset >= 1 && write.offset <= kListItemCount &&
       write.offset + extent <= kListItemCount + 1) {
     return list + " display order";
   }
@@ -276,7 +276,8 @@ std::optional<int> list_entry_of_write(const RecordWrite& write) {
   if (write.record != 0 || (write.file != 'I' && write.file != 'P' && write.file != 'A'))
     return std::nullopt;
   const auto extent = static_cast<int64_t>(std::max(write.before.size(), write.after.size()));
-  if (extent == 0 || write.offset < item_record_offset(1)) return std::nullopt;
+  if (extent == 0 || write.offset < item_record_offset(1) || write.offset > kListFileSize)
+    return std::nullopt;
   const int64_t first = (write.offset - kItemRecordsOffset) / kItemRecordSize;
   const int64_t last = (write.offset + extent - 1 - kItemRecordsOffset) / kItemRecordSize;
   if (first != last || first > kListItemCount) return std::nullopt;

@@ -517,11 +517,12 @@ std::size_t extent_of(const LoggedImage& run) {
   return std::max(run.image.size(), run.alternative ? run.alternative->size() : 0);
 }
 
-// A run whose images all cover it whole, so that it can be cut into parts.
+// A run whose images all cover it whole, so that it can be cut into parts;
+// a damaged offset far past any file is taken whole, its end never summed.
 bool cuttable(const LoggedImage& run) {
   const std::size_t extent = extent_of(run);
-  return extent > 0 && run.image.size() == extent &&
-         (!run.alternative || run.alternative->size() == extent);
+  return run.offset >= 0 && run.offset < (int64_t{1} << 48) && extent > 0 &&
+         run.image.size() == extent && (!run.alternative || run.alternative->size() == extent);
 }
 
 std::vector<uint8_t> part_of(const std::vector<uint8_t>& bytes, std::size_t from, std::size_t to) {
