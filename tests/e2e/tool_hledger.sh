@@ -9,7 +9,8 @@
 # module, whose rows must equal the CSV's field for field. The CSV export is
 # then opened in LibreOffice Calc, whose cells must hold the same numbers.
 # Exit 77 (skipped) when hledger or python3 is missing; the Calc part is
-# skipped with a line when soffice is missing.
+# skipped with a line when soffice is missing. Last, the PDF statements'
+# cairo is loaded only by a command that makes one.
 set -uo pipefail
 
 tool=$(realpath "$1")
@@ -208,6 +209,21 @@ sys.exit(1 if bad else 0)
 PY
 else
   echo "soffice (libreoffice-calc-nogui) not installed: the CSV part skipped"
+fi
+
+# cairo is loaded only when a PDF is made: no command starts with it (nor
+# with a crypto library), and one that cannot be loaded refuses the PDF
+# with the loader's reason and leaves no file.
+if ldd "$tool" | grep -E 'libcairo|libcrypto|libfontconfig'; then
+  fail "morvane-tool starts with the libraries above loaded"
+fi
+mkdir -p broken-cairo && echo "not a library" >broken-cairo/libcairo.so.2
+LD_LIBRARY_PATH="$work/broken-cairo" "$tool" statement --property all --format pdf \
+  --output "$work/statements.pdf" >pdf.out 2>pdf.err
+status=$?
+if [[ $status -ne 2 ]] || ! grep -q "the PDF could not be made: .*libcairo.so.2" pdf.err ||
+  [[ -e "$work/statements.pdf" ]]; then
+  fail "a cairo that cannot be loaded: status $status, $(cat pdf.err)"
 fi
 
 if ((failures > 0)); then
