@@ -80,7 +80,7 @@ BaselineEntry baseline() {
     digest.file = letter;
     digest.present = letter != 'E';
     digest.size = digest.present ? 24 : 0;
-    digest.sha256 = *sha256_of(bytes_of({letter}));
+    digest.sha256 = sha256_of(bytes_of({letter}));
     entry.files.push_back(digest);
   }
   return entry;
@@ -143,7 +143,7 @@ TEST(ChangeLogRecords, RoundTripAndTheLayoutByteByByte) {
 
   // A completion: length 55, type 3, sequence, time, outcome, then the hash
   // of the previous hash and these 23 bytes.
-  const Sha256 previous = *sha256_of(bytes_of({1, 2, 3}));
+  const Sha256 previous = sha256_of(bytes_of({1, 2, 3}));
   const auto completion = encode_log_record(CompletionEntry{0x0102, -2, 2}, previous);
   ASSERT_TRUE(completion);
   const std::vector<uint8_t> head =
@@ -153,7 +153,7 @@ TEST(ChangeLogRecords, RoundTripAndTheLayoutByteByByte) {
                 2});                                             // not applied
   ASSERT_EQ(completion->size(), 55u);
   EXPECT_TRUE(std::equal(head.begin(), head.end(), completion->begin()));
-  const Sha256 hash = *chained_hash(previous, head);
+  const Sha256 hash = chained_hash(previous, head);
   EXPECT_TRUE(std::equal(hash.begin(), hash.end(), completion->begin() + 23));
   // A change entry: sequence, time, action, user, writes with their images.
   const auto entry = encode_log_record(
@@ -367,7 +367,7 @@ TEST(ChangeLogWriter, BaselineEntriesCompletionsAndRecoveryOnDisk) {
   EXPECT_TRUE(parsed.findings.empty());
   ASSERT_EQ(parsed.records.size(), 4u);
   const auto& digests = std::get<BaselineEntry>(parsed.records[0].body).files;
-  EXPECT_EQ(digests[3].sha256, *sha256_of(journal_bytes(receipt(10000, 1, 5))));
+  EXPECT_EQ(digests[3].sha256, sha256_of(journal_bytes(receipt(10000, 1, 5))));
   EXPECT_FALSE(digests[0].present);
   // The torn start of a third entry, as a stop in the middle of its append.
   auto bytes = testing::read_bytes(year.path('L'));

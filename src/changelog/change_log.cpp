@@ -4,26 +4,20 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 namespace morvane {
 namespace {
 
-// SHA-256 of one or two spans taken as one message.
-class Hasher {
- public:
-  std::optional<Sha256> hash(std::span<const uint8_t> first, std::span<const uint8_t> second) {
-    Sha256 out{};
-    sha256_init(&context_);
-    sha256_update(&context_, first.size(), first.data());
-    sha256_update(&context_, second.size(), second.data());
-    sha256_digest(&context_, out.size(), out.data());
-    return out;
-  }
-
- private:
-  sha256_ctx context_{};
-};
+// SHA-256 of two spans taken as one message.
+Sha256 hash_of(std::span<const uint8_t> first, std::span<const uint8_t> second) {
+  sha256_ctx context;
+  sha256_init(&context);
+  sha256_update(&context, first.size(), first.data());
+  sha256_update(&context, second.size(), second.data());
+  Sha256 out{};
+  sha256_digest(&context, out.size(), out.data());
+  return out;
+}
 
 // Little-endian fields appended one byte at a time.
 class Writer {
@@ -192,12 +186,12 @@ std::string change_log_name(const std::string& prefix) {
   return prefix + kChangeLogLetter;
 }
 
-std::optional<Sha256> sha256_of(std::span<const uint8_t> bytes) {
-  return Hasher().hash(bytes, {});
+Sha256 sha256_of(std::span<const uint8_t> bytes) {
+  return hash_of(bytes, {});
 }
 
-std::optional<Sha256> chained_hash(const Sha256& previous, std::span<const uint8_t> content) {
-  return Hasher().hash(previous, content);
+Sha256 chained_hash(const Sha256& previous, std::span<const uint8_t> content) {
+  return hash_of(previous, content);
 }
 
 std::string hex_text(const Sha256& hash) {
@@ -291,9 +285,7 @@ std::optional<std::vector<uint8_t>> encode_log_record(const LogBody& body, const
   if (length > std::numeric_limits<uint32_t>::max()) return std::nullopt;
   for (int at = 0; at < 4; ++at)
     bytes[static_cast<std::size_t>(at)] = static_cast<uint8_t>(length >> (8 * at));
-  const std::optional<Sha256> hash = chained_hash(previous, bytes);
-  if (!hash) return std::nullopt;
-  out.bytes(*hash);
+  out.bytes(chained_hash(previous, bytes));
   return bytes;
 }
 
@@ -356,7 +348,6 @@ std::optional<LogBody> decode_log_body(uint16_t type, std::span<const uint8_t> b
 
 ParsedChangeLog parse_change_log(std::span<const uint8_t> bytes) {
   ParsedChangeLog log;
-  Hasher hasher;
   Sha256 previous{};
   std::map<uint64_t, std::size_t> open_entries;  // sequence -> index in records
   std::size_t at = 0;
@@ -392,8 +383,7 @@ ParsedChangeLog parse_change_log(std::span<const uint8_t> bytes) {
     record.type = type;
     const auto stored = bytes.subspan(at + length - kLogHashSize, kLogHashSize);
     std::copy(stored.begin(), stored.end(), record.hash.begin());
-    const std::optional<Sha256> expected = hasher.hash(previous, content);
-    record.hash_ok = expected && *expected == record.hash;
+    record.hash_ok = chained_hash(previous, content) == record.hash;
     if (!record.hash_ok) {
       log.findings.push_back(
           {LogFindingKind::bad_hash, offset,

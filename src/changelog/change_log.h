@@ -31,9 +31,9 @@ inline constexpr char kChangeLogLetter = 'L';
 std::string change_log_name(const std::string& prefix);
 
 // SHA-256 of `bytes`, and of `previous` followed by `content`: the hash
-// that closes a record. Nothing when the library cannot compute it.
-std::optional<Sha256> sha256_of(std::span<const uint8_t> bytes);
-std::optional<Sha256> chained_hash(const Sha256& previous, std::span<const uint8_t> content);
+// that closes a record.
+Sha256 sha256_of(std::span<const uint8_t> bytes);
+Sha256 chained_hash(const Sha256& previous, std::span<const uint8_t> content);
 // 64 lower-case hex digits.
 std::string hex_text(const Sha256& hash);
 

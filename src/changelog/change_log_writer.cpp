@@ -103,11 +103,9 @@ bool ChangeLogWriter::ensure_baseline(
     FileDigest digest;
     digest.file = kDataFileLetters[at];
     if (files[at]) {
-      const std::optional<Sha256> hash = sha256_of(*files[at]);
-      if (!hash) return fail("the digest of a data file cannot be computed");
       digest.present = true;
       digest.size = files[at]->size();
-      digest.sha256 = *hash;
+      digest.sha256 = sha256_of(*files[at]);
     }
     baseline.files.push_back(digest);
   }
