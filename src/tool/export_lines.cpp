@@ -305,7 +305,6 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
     : data_(data),
       format_(format),
       settings_(settings),
-      currency_(utf8_of(settings.currency)),
       breakdown_(BreakdownImage::viewing(data.of(DataFile::breakdown))) {
   for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
     for (int n = 1; n <= kListItemCount; ++n) {
@@ -319,20 +318,21 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
     names_[kind][0] = entry_names(0, "", kind == kPropertyList, format);
   }
   if (format != ExportFormat::hledger && format != ExportFormat::ledger) return;
+  const std::string currency = utf8_of(settings.currency);
   // An account without a name still needs one in the journal's account names.
   for (int n = 0; n <= kListItemCount; ++n) {
     EntryNames& account = names_[kAccountList][n];
     if (account.journal.empty()) {
       account.journal = n == 0 ? "no account" : "account " + std::to_string(n);
     }
-    posting_head(account.share_heads[0], false, "expenses:", account.journal, currency_);
-    posting_head(account.share_heads[1], false, "income:", account.journal, currency_);
+    posting_head(account.share_heads[0], false, "expenses:", account.journal, currency);
+    posting_head(account.share_heads[1], false, "income:", account.journal, currency);
   }
   for (int bank = 1; bank <= kBankCount; ++bank) {
     char name[kNumberRoom + 16];
     const std::string_view account(name, put_bank_account(name, bank));
     for (int cleared = 0; cleared <= 1; ++cleared) {
-      posting_head(bank_heads_[bank][cleared], cleared != 0, account, "", currency_);
+      posting_head(bank_heads_[bank][cleared], cleared != 0, account, "", currency);
     }
   }
 }

@@ -120,7 +120,6 @@ class YearExport {
   const YearData& data_;
   ExportFormat format_;
   Settings settings_;
-  std::string currency_;
   BankHeads bank_heads_;
   // Viewing the year's breakdown bytes, which outlive the export.
   BreakdownImage breakdown_;
