@@ -1,6 +1,7 @@
 #include "changelog/change_logging.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "app/app.h"
@@ -135,15 +136,15 @@ void LoggedEndingSave::prepare() {
     prepared_ = false;
     std::copy(live_.begin(), live_.end(), saved_.begin());
     // The file as it is, for the before-image, as save_list reads it.
-    std::vector<uint8_t> before;
     File old = app_.drives.open(name_, OpenMode::read_only);
-    const int64_t length = old.is_open() ? old.length() : -1;
-    if (length >= 0) before.resize(static_cast<std::size_t>(length));
-    if (length < 0 || (!before.empty() && !old.read_at(0, before.data(), before.size()))) {
+    constexpr auto kWholeFile = static_cast<std::size_t>(std::numeric_limits<int64_t>::max());
+    const std::optional<std::vector<uint8_t>> before =
+        old.is_open() ? bytes_at(old, 0, kWholeFile) : std::nullopt;
+    if (!before) {
       ending_.refuse();
       return;
     }
-    std::optional<RecordWrite> write = changed_span(name_.back(), 0, before, saved_);
+    std::optional<RecordWrite> write = changed_span(name_.back(), 0, *before, saved_);
     nothing_to_log_ = !write;
     if (write) {
       std::optional<std::vector<uint8_t>> record =
