@@ -242,50 +242,6 @@ std::string size_text(const std::vector<uint8_t>& image) {
   return image.empty() ? "" : std::to_string(image.size()) + " bytes";
 }
 
-// A whole-file save of a list is logged as record 0 with the bytes that
-// differ; those that lie within one entry's record are told by the entry.
-std::string other_file_place(const RecordWrite& write) {
-  std::string list;
-  switch (write.file) {
-    case 'I':
-      list = "property list";
-      break;
-    case 'P':
-      list = "payor/payee list";
-      break;
-    case 'A':
-      list = "account list";
-      break;
-    default:
-      break;
-  }
-  if (const std::optional<int> entry = list_entry_of_write(write); !list.empty() && entry)
-    return list + " entry " + std::to_string(*entry);
-  // Bytes 1-250 are the display order (a reorder).
-  const auto extent = static_cast<int64_t>(std::max(write.before.size(), write.after.size()));
-  if (!list.empty() && write.record == 0 && write.offset >= 1 && write.offset <= kListItemCount &&
-      write.offset + extent <= kListItemCount + 1) {
-    return list + " display order";
-  }
-  return std::string("file ") + write.file + " record " + std::to_string(write.record);
-}
-
-}  // namespace
-
-std::optional<int> list_entry_of_write(const RecordWrite& write) {
-  if (write.record != 0 || (write.file != 'I' && write.file != 'P' && write.file != 'A'))
-    return std::nullopt;
-  const auto extent = static_cast<int64_t>(std::max(write.before.size(), write.after.size()));
-  if (extent == 0 || write.offset < item_record_offset(1) || write.offset > kListFileSize)
-    return std::nullopt;
-  const int64_t first = (write.offset - kItemRecordsOffset) / kItemRecordSize;
-  const int64_t last = (write.offset + extent - 1 - kItemRecordsOffset) / kItemRecordSize;
-  if (first != last || first > kListItemCount) return std::nullopt;
-  return static_cast<int>(first);
-}
-
-namespace {
-
 std::optional<ListKind> list_of_letter(char letter) {
   switch (letter) {
     case 'I':
@@ -299,14 +255,56 @@ std::optional<ListKind> list_of_letter(char letter) {
   }
 }
 
-// An entry's record in words: its name, and what else its kind keeps.
-std::string entry_text(ListKind kind, std::span<const uint8_t> record) {
-  std::string name(record.begin(), record.begin() + kItemNameSize);
-  name.resize(std::min(name.find('\0'), name.size()));
+std::string list_title(ListKind kind) {
+  switch (kind) {
+    case kPropertyList:
+      return "property list";
+    case kPayorPayeeList:
+      return "payor/payee list";
+    default:
+      return "account list";
+  }
+}
+
+// A whole-file save of a list is logged as record 0 with the bytes that
+// differ; those that lie within one entry's record are told by the entry.
+std::string other_file_place(const RecordWrite& write) {
+  if (const std::optional<ListKind> kind = list_of_letter(write.file)) {
+    const std::string list = list_title(*kind);
+    if (const std::optional<int> entry = list_entry_of_write(write))
+      return list + " entry " + std::to_string(*entry);
+    // Bytes 1-250 are the display order (a reorder).
+    const auto extent = static_cast<int64_t>(std::max(write.before.size(), write.after.size()));
+    if (write.record == 0 && write.offset >= 1 && write.offset <= kListItemCount &&
+        write.offset + extent <= kListItemCount + 1) {
+      return list + " display order";
+    }
+  }
+  return std::string("file ") + write.file + " record " + std::to_string(write.record);
+}
+
+}  // namespace
+
+std::optional<int> list_entry_of_write(const RecordWrite& write) {
+  if (write.record != 0 || !list_of_letter(write.file)) return std::nullopt;
+  const auto extent = static_cast<int64_t>(std::max(write.before.size(), write.after.size()));
+  if (extent == 0 || write.offset < item_record_offset(1) || write.offset > kListFileSize)
+    return std::nullopt;
+  const int64_t first = (write.offset - kItemRecordsOffset) / kItemRecordSize;
+  const int64_t last = (write.offset + extent - 1 - kItemRecordsOffset) / kItemRecordSize;
+  if (first != last || first > kListItemCount) return std::nullopt;
+  return static_cast<int>(first);
+}
+
+namespace {
+
+// An entry in words: its name, and what else its kind keeps.
+std::string entry_text(ListKind kind, const ListImage& list, int entry) {
+  std::string name = item_name_to_nul(list, entry);
   while (!name.empty() && static_cast<uint8_t>(name.back()) <= 32) name.pop_back();
   std::string text = utf8_text(name);
-  const uint8_t byte_40 = record[kItemNameSize];
-  const uint8_t byte_41 = record[kItemNameSize + 1];
+  const uint8_t byte_40 = item_byte_40(list, entry);
+  const uint8_t byte_41 = item_byte_41(list, entry);
   if (kind == kPayorPayeeList && (byte_40 != 0 || byte_41 != 0)) {
     text += " (account " + std::to_string(byte_40) + ", property " + std::to_string(byte_41) + ")";
   } else if (kind == kAccountList && byte_40 != 0) {
@@ -335,16 +333,12 @@ ListEntryHistory::ListEntryHistory(const ParsedChangeLog& log, const ListState& 
         continue;
       }
       const std::optional<int> entry = list_entry_of_write(*write);
-      const auto from = static_cast<std::size_t>(item_record_offset(entry.value_or(0)));
       ListImage after = image;
       if (!applied) std::copy(write->after.begin(), write->after.end(), after.begin() + offset);
       // Undone: the list as it was before this write.
       std::copy(write->before.begin(), write->before.end(), image.begin() + offset);
       if (!entry) continue;
-      const auto record_of = [&](const ListImage& list) {
-        return std::span<const uint8_t>(list).subspan(from, kItemRecordSize);
-      };
-      texts_[&*write] = {entry_text(*kind, record_of(image)), entry_text(*kind, record_of(after))};
+      texts_[&*write] = {entry_text(*kind, image, *entry), entry_text(*kind, after, *entry)};
     }
   }
 }
