@@ -2,9 +2,11 @@
 
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -37,6 +39,16 @@ void ignore_broken_pipes() {
   action.sa_handler = SIG_IGN;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGPIPE, &action, nullptr);
+}
+
+void back_memory_now(void* start, std::size_t size) {
+  if (size == 0) return;
+  // The request is made in whole pages; a page shared with other memory is
+  // backed as a write would back it, its contents untouched.
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<uintptr_t>(start) & ~(page - 1);
+  const auto to = reinterpret_cast<uintptr_t>(start) + size;
+  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 }
 
 }  // namespace morvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <span>
 
 #include "journal/dates.h"
@@ -26,31 +27,68 @@ char* put_number(char* at, int64_t value) {
   return std::to_chars(at, at + kNumberRoom, value).ptr;
 }
 constexpr std::size_t kAmountRoom = 40;
-// Written forwards: the sign, the whole units (in groups of three with
-// the commas), then the cents.
+
+// "00" to "99", for writing two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
+char* put_two_digits(char* at, uint64_t n) {
+  std::memcpy(at, &kDigitPairs[2 * n], 2);
+  return at + 2;
+}
+
+// How many digits `value` has (0 has one).
+template <typename Unsigned>
+int digit_count(Unsigned value) {
+  int count = 1;
+  for (; value >= 10'000; value /= 10'000) count += 4;
+  return count + (value >= 10) + (value >= 100) + (value >= 1000);
+}
+
+// The whole units of `size` cents (in groups of three with the commas),
+// then the cents: the length is known first, so the digits are written in
+// place from the decimal point backwards, two at a time. Done in 32 bits
+// when the amount fits, as nearly every amount does, since that is faster.
+template <typename Unsigned>
+char* put_unsigned_amount(char* at, Unsigned size, bool commas) {
+  Unsigned whole = size / 100;
+  const int digits = digit_count(whole);
+  char* const point = at + (commas ? digits + (digits - 1) / 3 : digits);
+  char* to = point;
+  if (commas) {
+    for (; whole >= 1000; whole /= 1000) {
+      const auto group = static_cast<unsigned>(whole % 1000);
+      to -= 3;
+      to[0] = static_cast<char>('0' + group / 100);
+      put_two_digits(to + 1, group % 100);
+      *--to = ',';
+    }
+  }
+  for (; whole >= 100; whole /= 100) put_two_digits(to -= 2, whole % 100);
+  if (whole >= 10) {
+    put_two_digits(to - 2, whole);
+  } else {
+    to[-1] = static_cast<char>('0' + whole);
+  }
+  *point = '.';
+  return put_two_digits(point + 1, size % 100);
+}
+
+// The sign, then the amount.
 char* put_amount(char* at, int64_t cents, bool commas) {
   const uint64_t size =
       cents < 0 ? uint64_t{0} - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
   if (cents < 0) *at++ = '-';
-  const uint64_t whole = size / 100;
-  const auto fraction = static_cast<unsigned>(size % 100);
-  if (!commas || whole < 1000) {
-    at = std::to_chars(at, at + kNumberRoom, whole).ptr;
-  } else {
-    char digits[kNumberRoom];
-    const char* const end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-    const auto count = static_cast<std::size_t>(end - digits);
-    const std::size_t lead = count % 3 == 0 ? 3 : count % 3;
-    at = put_text(at, {digits, lead});
-    for (const char* group = digits + lead; group != end; group += 3) {
-      *at++ = ',';
-      at = put_text(at, {group, 3});
-    }
+  if (size <= std::numeric_limits<uint32_t>::max()) {
+    return put_unsigned_amount(at, static_cast<uint32_t>(size), commas);
   }
-  *at++ = '.';
-  *at++ = static_cast<char>('0' + fraction / 10);
-  *at++ = static_cast<char>('0' + fraction % 10);
-  return at;
+  return put_unsigned_amount(at, size, commas);
 }
 
 // A share and its signed form: the share's text written once and copied,
@@ -66,29 +104,109 @@ char* put_share_and_signed(char* at, int64_t share, int sign, std::string_view b
   return put_text(at, text);
 }
 
-// The same appended to a string.
+// Appends what `write` puts at a place with room for `room` bytes.
+template <typename Write>
+void append_written(std::string& out, std::size_t room, Write write) {
+  const std::size_t size = out.size();
+  out.resize(size + room);
+  out.resize(static_cast<std::size_t>(write(out.data() + size) - out.data()));
+}
+
 void append_number(std::string& out, int64_t value) {
-  char digits[kNumberRoom];
-  out.append(digits, put_number(digits, value));
+  append_written(out, kNumberRoom, [&](char* at) { return put_number(at, value); });
 }
 void append_amount(std::string& out, int64_t cents, bool commas) {
-  char text[kAmountRoom];
-  out.append(text, put_amount(text, cents, commas));
+  append_written(out, kAmountRoom, [&](char* at) { return put_amount(at, cents, commas); });
+}
+
+// The UTF-8 of the PC characters 128-255, none longer than three bytes.
+constexpr std::size_t kUtf8Room = 3;
+struct HighGlyph {
+  std::array<char, kUtf8Room> bytes;
+  uint8_t size;
+};
+const std::array<HighGlyph, 128>& high_glyphs() {
+  static const std::array<HighGlyph, 128> glyphs = [] {
+    std::array<HighGlyph, 128> table{};
+    for (std::size_t code = 128; code < 256; ++code) {
+      const std::string text = utf8_of(static_cast<uint8_t>(code));
+      HighGlyph& glyph = table[code - 128];
+      glyph.size = static_cast<uint8_t>(text.size());
+      std::memcpy(glyph.bytes.data(), text.data(), text.size());
+    }
+    return table;
+  }();
+  return glyphs;
+}
+
+// One PC character as UTF-8, a control byte blanked: room for kUtf8Room bytes.
+char* put_utf8_char(char* at, char ch) {
+  const auto code = static_cast<uint8_t>(ch);
+  if (code >= 128) {
+    const HighGlyph& glyph = high_glyphs()[code - 128];
+    std::memcpy(at, glyph.bytes.data(), kUtf8Room);
+    return at + glyph.size;
+  }
+  *at = code < 32 || code == 127 ? ' ' : ch;
+  return at + 1;
+}
+
+// Text from the PC character set as UTF-8, control bytes blanked (line
+// feeds kept when asked): room for kUtf8Room bytes a character.
+char* put_utf8(char* at, std::string_view text, bool keep_line_feeds = false) {
+  for (char ch : text) {
+    if (ch == '\n' && keep_line_feeds) {
+      *at++ = ch;
+    } else {
+      at = put_utf8_char(at, ch);
+    }
+  }
+  return at;
+}
+
+// PC text as a CSV field of its UTF-8, quoted when it holds a comma or a
+// quote (control bytes are blanked, so no line ends remain): room for
+// kUtf8Room bytes a character and the two quotes.
+char* put_csv_utf8(char* at, std::string_view text) {
+  if (text.find_first_of(",\"") == std::string_view::npos) return put_utf8(at, text);
+  *at++ = '"';
+  for (char ch : text) {
+    if (ch == '"') *at++ = '"';
+    at = put_utf8_char(at, ch);
+  }
+  *at++ = '"';
+  return at;
+}
+
+// PC text as a JSON string of its UTF-8 (no control bytes remain to escape):
+// the same room.
+char* put_json_utf8(char* at, std::string_view text) {
+  *at++ = '"';
+  for (char ch : text) {
+    if (ch == '"' || ch == '\\') *at++ = '\\';
+    at = put_utf8_char(at, ch);
+  }
+  *at++ = '"';
+  return at;
+}
+
+// PC text as journal_name makes it: room for kUtf8Room bytes a character.
+char* put_journal_name(char* at, std::string_view text) {
+  char* const start = at;
+  for (char ch : text) {
+    if (ch == ':' || ch == ',' || ch == ';' || static_cast<uint8_t>(ch) <= ' ' || ch == '\x7f') {
+      if (at != start && at[-1] != ' ') *at++ = ' ';
+    } else {
+      at = put_utf8_char(at, ch);
+    }
+  }
+  if (at != start && at[-1] == ' ') --at;
+  return at;
 }
 
 void append_utf8(std::string& out, std::string_view text, bool keep_line_feeds = false) {
-  for (char ch : text) {
-    const auto code = static_cast<uint8_t>(ch);
-    if (ch == '\n' && keep_line_feeds) {
-      out += ch;
-    } else if (code < 32 || code == 127) {
-      out += ' ';
-    } else if (code < 128) {
-      out += ch;
-    } else {
-      out += utf8_of(code);
-    }
-  }
+  append_written(out, kUtf8Room * text.size(),
+                 [&](char* at) { return put_utf8(at, text, keep_line_feeds); });
 }
 
 void append_csv_field(std::string& out, std::string_view text) {
@@ -136,38 +254,47 @@ const char* kind_name(TransactionKind kind) {
 }
 
 // "4 SMITH", or the number alone for an entry without a name.
-std::string numbered(int number, const std::string& name) {
-  return name.empty() ? std::to_string(number) : std::to_string(number) + " " + name;
+void assign_numbered(std::string& out, int number, const std::string& name) {
+  out.clear();
+  append_number(out, number);
+  if (!name.empty()) {
+    out += ' ';
+    out += name;
+  }
 }
 
 using EntryNames = YearExport::EntryNames;
 
 // The forms `format` writes of a list entry or a special payor/payee (the
-// others stay empty): made once an entry, and for each special name.
-EntryNames entry_names(int number, const std::string& name, bool property, ExportFormat format) {
-  EntryNames names;
+// others left as they are): made once an entry, and into the same strings
+// for each special name.
+void fill_entry_names(EntryNames& names, int number, std::string_view name, bool property,
+                      ExportFormat format) {
+  const std::size_t room = kUtf8Room * name.size() + 2;
   switch (format) {
     case ExportFormat::hledger:
     case ExportFormat::ledger:
-      names.journal = journal_name(name);
-      names.tag = numbered(number, names.journal);
+      names.journal.clear();
+      append_written(names.journal, room, [&](char* at) { return put_journal_name(at, name); });
+      assign_numbered(names.tag, number, names.journal);
       if (property) names.journal_tag_line = "    ; property: " + names.tag + "\n";
       break;
     case ExportFormat::csv:
-      names.csv = csv_field(utf8_text(name));
+      names.csv.clear();
+      append_written(names.csv, room, [&](char* at) { return put_csv_utf8(at, name); });
       if (property) {
         names.csv_columns = (number != 0 ? std::to_string(number) : "") + "," + names.csv + ",";
       }
       break;
     case ExportFormat::json:
-      names.json = json_string(utf8_text(name));
+      names.json.clear();
+      append_written(names.json, room, [&](char* at) { return put_json_utf8(at, name); });
       if (property) {
         names.json_members = "\"property_number\": " + std::to_string(number) +
                              ", \"property\": " + names.json + ", ";
       }
       break;
   }
-  return names;
 }
 
 // A posting up to its amount: "    [* ]<prefix><account>   <currency>",
@@ -191,7 +318,6 @@ struct Exported {
   std::string_view date;
   const EntryNames* payor_payee = nullptr;
   const EntryNames* account = nullptr;
-  EntryNames special;  // the names of a special payor/payee
   std::string_view comment;
   std::span<const Share> shares;
   std::span<const EntryNames* const> property_names;  // of each share
@@ -236,8 +362,6 @@ void ExportOutput::make_room(std::size_t n) {
   end_ = buffer_.get() + capacity_;
 }
 
-namespace {}  // namespace
-
 std::optional<ExportFormat> export_format_named(std::string_view name) {
   if (name == "hledger") return ExportFormat::hledger;
   if (name == "ledger") return ExportFormat::ledger;
@@ -273,19 +397,14 @@ std::string plain_amount_text(int64_t cents) {
 
 std::string utf8_text(std::string_view text, bool keep_line_feeds) {
   std::string out;
-  out.reserve(text.size());
   append_utf8(out, text, keep_line_feeds);
   return out;
 }
 
 std::string journal_name(std::string_view text) {
   std::string out;
-  for (char ch : utf8_text(text)) {
-    if (ch == ':' || ch == ',' || ch == ';') ch = ' ';
-    if (ch == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += ch;
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
+  append_written(out, kUtf8Room * text.size(),
+                 [&](char* at) { return put_journal_name(at, text); });
   return out;
 }
 
@@ -308,14 +427,21 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
       breakdown_(BreakdownImage::viewing(data.of(DataFile::breakdown))) {
   for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
     for (int n = 1; n <= kListItemCount; ++n) {
-      names_[kind][n] =
-          entry_names(n, list_entry_name(data.lists, kind, n), kind == kPropertyList, format);
+      fill_entry_names(names_[kind][n], n, list_entry_name(data.lists, kind, n),
+                       kind == kPropertyList, format);
     }
   }
   // Entry 0 stands for none (a transfer's payor/payee and account, a share
   // without a property): an empty name in each form, a JSON string too.
   for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
-    names_[kind][0] = entry_names(0, "", kind == kPropertyList, format);
+    fill_entry_names(names_[kind][0], 0, "", kind == kPropertyList, format);
+  }
+  for (uint8_t month = 1; month <= kMonthsInYear; ++month) {
+    for (uint8_t day = 1; day <= kLongestMonth; ++day) {
+      std::string& date = dates_[date_index(month, day)];
+      date = iso_date(data.year, data.leap_year, month, day);
+      if (format == ExportFormat::ledger) std::replace(date.begin(), date.end(), '-', '/');
+    }
   }
   if (format != ExportFormat::hledger && format != ExportFormat::ledger) return;
   const std::string currency = utf8_of(settings.currency);
@@ -335,6 +461,11 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
       posting_head(bank_heads_[bank][cleared], cleared != 0, account, "", currency);
     }
   }
+}
+
+std::string_view YearExport::date_of(uint8_t month, uint8_t day) const {
+  if (month > kMonthsInYear || day > kLongestMonth) return {};
+  return dates_[date_index(month, day)];
 }
 
 void YearExport::begin(ExportOutput& out) const {
@@ -362,16 +493,14 @@ void journal_posting(ExportOutput& out, std::string_view head, int64_t cents) {
   out.advance(at);
 }
 
-void add_journal_transaction(ExportOutput& out, const Exported& t, ExportFormat format,
-                             const YearExport::BankHeads& bank_heads, std::string& comment) {
+void add_journal_transaction(ExportOutput& out, const Exported& t,
+                             const YearExport::BankHeads& bank_heads) {
   const JournalRecord& r = t.record;
   const bool transfer = t.sides.kind == TransactionKind::transfer;
   const bool receipt = t.sides.kind != TransactionKind::disbursement;
   {
     char* at = out.room(t.date.size() + kNumberRoom + 4);
-    char* const date_at = at;
     at = put_text(at, t.date);
-    if (format == ExportFormat::ledger) std::replace(date_at, at, '-', '/');
     at = put_text(at, " (");
     at = put_number(at, t.number);
     out.advance(put_text(at, ") "));
@@ -397,10 +526,10 @@ void add_journal_transaction(ExportOutput& out, const Exported& t, ExportFormat 
     journal_tag(out, "check", {number, put_number(number, r.check_number)});
   }
   if (!t.comment.empty()) {
-    comment.assign("    ; ");
-    append_utf8(comment, t.comment);
-    comment += '\n';
-    out.append(comment);
+    char* at = out.room(kUtf8Room * t.comment.size() + 7);
+    at = put_utf8(put_text(at, "    ; "), t.comment);
+    *at++ = '\n';
+    out.advance(at);
   }
   const auto bank_head = [&](int bank) -> const std::string& {
     return bank_heads[static_cast<std::size_t>(bank)][r.cleared_statement(bank) != 0 ? 1 : 0];
@@ -451,117 +580,133 @@ Listed listed(const Exported& t, const EntryNames& none) {
   return {t.payor_payee, t.account, t.record.payor_payee, t.record.account};
 }
 
-void csv_number(std::string& out, int number) {
-  if (number != 0) append_number(out, number);
-  out += ',';
-}
-
-void csv_amount(std::string& out, int64_t cents) {
-  append_amount(out, cents, false);
-  out += ',';
-}
-
-void csv_text(std::string& out, std::string_view text) {
-  out += text;
-  out += ',';
-}
-
-// The parts every row of a transaction shares, made once per transaction
-// in strings kept for their memory.
+// The parts every row of a transaction shares, written once per transaction
+// into memory kept from one transaction to the next: the head before the
+// property, the middle between it and the share, the tail after the shares.
 struct RowParts {
-  std::string& head;    // before the property
-  std::string& middle;  // between it and the share
-  std::string& tail;    // after the shares
+  std::string_view head;
+  std::string_view middle;
+  std::string_view tail;
 };
 
-void add_csv_rows(ExportOutput& out, const Exported& t, const EntryNames& none, RowParts parts,
-                  std::string& comment) {
+// Room for the numbers, keys and punctuation of a row's three parts besides
+// the names and the comment.
+constexpr std::size_t kRowPartsRoom = 8 * kNumberRoom + kAmountRoom + 200;
+
+// Writes the parts with `write_*(char*) -> char*` into `memory`, grown to
+// `room` when it is smaller.
+template <typename Head, typename Middle, typename Tail>
+RowParts write_row_parts(std::string& memory, std::size_t room, Head write_head,
+                         Middle write_middle, Tail write_tail) {
+  if (memory.size() < room) memory.resize(room);
+  char* const head = memory.data();
+  char* const middle = write_head(head);
+  char* const tail = write_middle(middle);
+  char* const end = write_tail(tail);
+  const auto span = [](const char* from, const char* to) {
+    return std::string_view(from, static_cast<std::size_t>(to - from));
+  };
+  return {span(head, middle), span(middle, tail), span(tail, end)};
+}
+
+std::size_t row_parts_room(const Listed& r, const Exported& t) {
+  return kRowPartsRoom + t.date.size() + r.payor_payee_names->csv.size() +
+         r.payor_payee_names->json.size() + r.account_names->csv.size() +
+         r.account_names->json.size() + kUtf8Room * t.comment.size();
+}
+
+char* put_csv_number(char* at, int number) {
+  if (number != 0) at = put_number(at, number);
+  *at++ = ',';
+  return at;
+}
+
+char* put_csv_text(char* at, std::string_view text) {
+  at = put_text(at, text);
+  *at++ = ',';
+  return at;
+}
+
+void add_csv_rows(ExportOutput& out, const Exported& t, const EntryNames& none,
+                  std::string& memory) {
   const Listed r = listed(t, none);
   const int sign = t.sides.kind == TransactionKind::disbursement ? -1 : 1;
-  std::string& head = parts.head;
-  head.clear();
-  csv_number(head, static_cast<int>(t.number));
-  csv_text(head, t.date);
-  csv_text(head, kind_name(t.sides.kind));
-  csv_number(head, t.sides.bank);
-  csv_number(head, t.sides.from_bank);
-  csv_number(head, t.record.check_number);
-  csv_number(head, r.payor_payee);
-  csv_text(head, r.payor_payee_names->csv);
-  std::string& middle = parts.middle;
-  middle.clear();
-  csv_number(middle, r.account);
-  csv_text(middle, r.account_names->csv);
-  csv_amount(middle, t.record.amount);
-  comment.clear();
-  append_utf8(comment, t.comment);
-  std::string& tail = parts.tail;
-  tail.clear();
-  append_csv_field(tail, comment);
-  tail += "\r\n";
+  const RowParts parts = write_row_parts(
+      memory, row_parts_room(r, t),
+      [&](char* at) {
+        at = put_csv_number(at, static_cast<int>(t.number));
+        at = put_csv_text(at, t.date);
+        at = put_csv_text(at, kind_name(t.sides.kind));
+        at = put_csv_number(at, t.sides.bank);
+        at = put_csv_number(at, t.sides.from_bank);
+        at = put_csv_number(at, t.record.check_number);
+        at = put_csv_number(at, r.payor_payee);
+        return put_csv_text(at, r.payor_payee_names->csv);
+      },
+      [&](char* at) {
+        at = put_csv_number(at, r.account);
+        at = put_csv_text(at, r.account_names->csv);
+        at = put_amount(at, t.record.amount, false);
+        *at++ = ',';
+        return at;
+      },
+      [&](char* at) { return put_text(put_csv_utf8(at, t.comment), "\r\n"); });
   for_each_row(t, none, [&](const Row& row) {
     const std::string& columns = row.property_names->csv_columns;
-    char* at =
-        out.room(head.size() + columns.size() + middle.size() + 2 * kAmountRoom + 2 + tail.size());
-    at = put_text(at, head);
+    char* at = out.room(parts.head.size() + columns.size() + parts.middle.size() + 2 * kAmountRoom +
+                        2 + parts.tail.size());
+    at = put_text(at, parts.head);
     at = put_text(at, columns);
-    at = put_text(at, middle);
+    at = put_text(at, parts.middle);
     at = put_share_and_signed(at, row.share, sign, ",");
     *at++ = ',';
-    out.advance(put_text(at, tail));
+    out.advance(put_text(at, parts.tail));
   });
 }
 
-void add_json_rows(ExportOutput& out, const Exported& t, const EntryNames& none, RowParts parts,
-                   std::string& comment, bool& first_row) {
+// "<key><number>, "
+char* put_json_number(char* at, std::string_view key, int64_t value) {
+  return put_text(put_number(put_text(at, key), value), ", ");
+}
+
+void add_json_rows(ExportOutput& out, const Exported& t, const EntryNames& none,
+                   std::string& memory, bool& first_row) {
   const Listed r = listed(t, none);
   const int sign = t.sides.kind == TransactionKind::disbursement ? -1 : 1;
-  auto number = [](std::string& text, std::string_view key, int64_t value) {
-    text += key;
-    append_number(text, value);
-    text += ", ";
-  };
-  std::string& head = parts.head;
-  head.assign("{");
-  number(head, "\"number\": ", t.number);
-  head += "\"date\": ";
-  append_json_string(head, t.date);
-  head += ", \"kind\": ";
-  append_json_string(head, kind_name(t.sides.kind));
-  head += ", ";
-  number(head, "\"bank\": ", t.sides.bank);
-  number(head, "\"from_bank\": ", t.sides.from_bank);
-  number(head, "\"check\": ", t.record.check_number);
-  number(head, "\"payor_payee_number\": ", r.payor_payee);
-  head += "\"payor_payee\": ";
-  head += r.payor_payee_names->json;
-  head += ", ";
-  std::string& middle = parts.middle;
-  middle.clear();
-  number(middle, "\"account_number\": ", r.account);
-  middle += "\"account\": ";
-  middle += r.account_names->json;
-  middle += ", \"amount\": ";
-  append_amount(middle, t.record.amount, false);
-  middle += ", \"share\": ";
-  comment.clear();
-  append_utf8(comment, t.comment);
-  std::string& tail = parts.tail;
-  tail.assign(", \"comment\": ");
-  append_json_string(tail, comment);
-  tail += '}';
+  const RowParts parts = write_row_parts(
+      memory, row_parts_room(r, t),
+      [&](char* at) {
+        at = put_json_number(put_text(at, "{"), "\"number\": ", t.number);
+        at = put_text(put_text(put_text(at, "\"date\": \""), t.date), "\", \"kind\": \"");
+        at = put_text(put_text(at, kind_name(t.sides.kind)), "\", ");
+        at = put_json_number(at, "\"bank\": ", t.sides.bank);
+        at = put_json_number(at, "\"from_bank\": ", t.sides.from_bank);
+        at = put_json_number(at, "\"check\": ", t.record.check_number);
+        at = put_json_number(at, "\"payor_payee_number\": ", r.payor_payee);
+        return put_text(put_text(put_text(at, "\"payor_payee\": "), r.payor_payee_names->json),
+                        ", ");
+      },
+      [&](char* at) {
+        at = put_json_number(at, "\"account_number\": ", r.account);
+        at = put_text(put_text(at, "\"account\": "), r.account_names->json);
+        at = put_amount(put_text(at, ", \"amount\": "), t.record.amount, false);
+        return put_text(at, ", \"share\": ");
+      },
+      [&](char* at) {
+        return put_text(put_json_utf8(put_text(at, ", \"comment\": "), t.comment), "}");
+      });
   constexpr std::string_view kSignedShare = ", \"signed_share\": ";
   for_each_row(t, none, [&](const Row& row) {
     const std::string& members = row.property_names->json_members;
-    char* at = out.room(2 + head.size() + members.size() + middle.size() + 2 * kAmountRoom +
-                        kSignedShare.size() + tail.size());
+    char* at = out.room(2 + parts.head.size() + members.size() + parts.middle.size() +
+                        2 * kAmountRoom + kSignedShare.size() + parts.tail.size());
     at = put_text(at, first_row ? "\n" : ",\n");
     first_row = false;
-    at = put_text(at, head);
+    at = put_text(at, parts.head);
     at = put_text(at, members);
-    at = put_text(at, middle);
+    at = put_text(at, parts.middle);
     at = put_share_and_signed(at, row.share, sign, kSignedShare);
-    out.advance(put_text(at, tail));
+    out.advance(put_text(at, parts.tail));
   });
 }
 
@@ -574,8 +719,7 @@ bool YearExport::add(ExportOutput& out, uint32_t n, std::string* reason) {
   t.number = n;
   t.record = *record;
   t.sides = bank_sides(*record);
-  const std::string date = iso_date(data_.year, data_.leap_year, record->month, record->day);
-  t.date = date;
+  t.date = date_of(record->month, record->day);
   if (t.sides.kind == TransactionKind::damaged || t.date.empty()) {
     if (reason != nullptr) {
       *reason = t.date.empty() ? "its date " + std::to_string(record->month) + "/" +
@@ -587,38 +731,38 @@ bool YearExport::add(ExportOutput& out, uint32_t n, std::string* reason) {
   const EntryNames& none = names_[kPropertyList][0];
   if (t.sides.kind != TransactionKind::transfer) {
     if (record->payor_payee == kSpecialPayorPayee) {
-      t.special = entry_names(kSpecialPayorPayee, special_name_of(data_, *record), false, format_);
-      t.payor_payee = &t.special;
+      fill_entry_names(special_, kSpecialPayorPayee, special_text_of(data_, *record), false,
+                       format_);
+      t.payor_payee = &special_;
     } else {
       t.payor_payee = record->payor_payee <= kListItemCount
                           ? &names_[kPayorPayeeList][record->payor_payee]
                           : &none;
     }
     t.account = &names_[kAccountList][record->account <= kListItemCount ? record->account : 0];
-    shares_into(*record, breakdown_, shares_);
+    non_transfer_shares_into(*record, breakdown_, shares_);
     property_names_.clear();
-    for (const Share& share : shares_) {
-      property_names_.push_back(&names_[kPropertyList][share.property]);
-    }
-    t.shares = shares_;
-    t.property_names = property_names_;
     // The amount the shares leave, as unallocated_amount finds it for a
     // record that is no transfer.
     t.unallocated = record->amount;
-    for (const Share& share : shares_) t.unallocated -= share.amount;
+    for (const Share& share : shares_) {
+      property_names_.push_back(&names_[kPropertyList][share.property]);
+      t.unallocated -= share.amount;
+    }
+    t.shares = shares_;
+    t.property_names = property_names_;
   }
   t.comment = comment_text_of(data_, *record);
-  const RowParts parts{head_, middle_, tail_};
   switch (format_) {
     case ExportFormat::hledger:
     case ExportFormat::ledger:
-      add_journal_transaction(out, t, format_, bank_heads_, comment_);
+      add_journal_transaction(out, t, bank_heads_);
       break;
     case ExportFormat::csv:
-      add_csv_rows(out, t, none, parts, comment_);
+      add_csv_rows(out, t, none, row_parts_);
       break;
     case ExportFormat::json:
-      add_json_rows(out, t, none, parts, comment_, first_row_);
+      add_json_rows(out, t, none, row_parts_, first_row_);
       break;
   }
   return true;

@@ -126,13 +126,21 @@ class YearExport {
   // Indexed by ListKind and entry number (0 = none).
   std::array<std::array<EntryNames, kListItemCount + 1>, 3> names_;
   bool first_row_ = true;
+  // Each day's date in the format's form, by date_index; empty for a day
+  // the month does not have.
+  static constexpr uint8_t kMonthsInYear = 12;
+  static constexpr uint8_t kLongestMonth = 31;
+  static constexpr std::size_t date_index(uint8_t month, uint8_t day) {
+    return std::size_t{month} * (kLongestMonth + 1) + day;
+  }
+  static constexpr std::size_t kDateSlots = (kMonthsInYear + 1) * (kLongestMonth + 1);
+  std::array<std::string, kDateSlots> dates_;
+  std::string_view date_of(uint8_t month, uint8_t day) const;
   // Kept from one transaction to the next for their memory.
+  EntryNames special_;
   std::vector<Share> shares_;
   std::vector<const EntryNames*> property_names_;
-  std::string comment_;
-  std::string head_;
-  std::string middle_;
-  std::string tail_;
+  std::string row_parts_;
 };
 
 // The whole export in one text, and the records left out.

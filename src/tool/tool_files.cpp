@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "changelog/change_log.h"
+#include "platform/host.h"
 #include "years/data_file_names.h"
 #include "years/year_list.h"
 
@@ -21,8 +22,11 @@ std::string open_failure(Drives& drives, const File& file) {
 
 // The whole file, or as much of it as record numbers reach.
 bool read_into(File& file, std::int64_t length, std::size_t limit, std::vector<uint8_t>& bytes) {
-  bytes.resize(static_cast<std::size_t>(
-      std::min<std::int64_t>(std::max<std::int64_t>(length, 0), static_cast<std::int64_t>(limit))));
+  const auto size = static_cast<std::size_t>(
+      std::min<std::int64_t>(std::max<std::int64_t>(length, 0), static_cast<std::int64_t>(limit)));
+  bytes.reserve(size);
+  back_memory_now(bytes.data(), size);
+  bytes.resize(size);
   return bytes.empty() || file.read_at(0, bytes.data(), bytes.size());
 }
 

@@ -67,6 +67,12 @@ void shares_into(const JournalRecord& record, const BreakdownImage& breakdown,
                  std::vector<Share>& shares) {
   shares.clear();
   if (bank_sides(record).kind == TransactionKind::transfer) return;
+  non_transfer_shares_into(record, breakdown, shares);
+}
+
+void non_transfer_shares_into(const JournalRecord& record, const BreakdownImage& breakdown,
+                              std::vector<Share>& shares) {
+  shares.clear();
   if (!record.allocated()) {
     const int property = record.property <= kListItemCount ? record.property : 0;
     shares.push_back({property, record.amount});
@@ -100,9 +106,12 @@ int64_t unallocated_amount(const JournalRecord& record, const std::vector<Share>
 }
 
 std::string special_name_of(const YearData& data, const JournalRecord& record) {
-  if (record.payor_payee != kSpecialPayorPayee) return "";
-  return std::string(
-      text_record(data.of(DataFile::special), record.special_link, kSpecialRecordSize));
+  return std::string(special_text_of(data, record));
+}
+
+std::string_view special_text_of(const YearData& data, const JournalRecord& record) {
+  if (record.payor_payee != kSpecialPayorPayee) return {};
+  return text_record(data.of(DataFile::special), record.special_link, kSpecialRecordSize);
 }
 
 std::string comment_of(const YearData& data, const JournalRecord& record) {

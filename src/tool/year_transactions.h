@@ -43,6 +43,9 @@ std::vector<Share> shares_of(const JournalRecord& record, const BreakdownImage& 
 // The same into `shares`, whose memory a caller keeps from one record to the next.
 void shares_into(const JournalRecord& record, const BreakdownImage& breakdown,
                  std::vector<Share>& shares);
+// The same for a record the caller knows is no transfer.
+void non_transfer_shares_into(const JournalRecord& record, const BreakdownImage& breakdown,
+                              std::vector<Share>& shares);
 
 // The amount not covered by the shares (non-zero only in damaged files).
 int64_t unallocated_amount(const JournalRecord& record, const std::vector<Share>& shares);
@@ -51,7 +54,8 @@ int64_t unallocated_amount(const JournalRecord& record, const std::vector<Share>
 // trailing blanks; blank for no link or a link past the end of the file.
 std::string special_name_of(const YearData& data, const JournalRecord& record);
 std::string comment_of(const YearData& data, const JournalRecord& record);
-// The comment read in place, valid while `data` is.
+// The same read in place, valid while `data` is.
+std::string_view special_text_of(const YearData& data, const JournalRecord& record);
 std::string_view comment_text_of(const YearData& data, const JournalRecord& record);
 
 // Journal record n (1 to the records read), or nothing past them.
