@@ -117,9 +117,17 @@ TEST(ToolValues, DriveNamesAmountsAndDates) {
       {-999'999'999, "-9,999,999.99"},
       {INT32_MIN, "-21,474,836.48"},
       {int64_t{1} << 40, "10,995,116,277.76"},
+      // Either side of the widest amount written in 32 bits, and the ends of 64.
+      {4'294'967'295, "42,949,672.95"},
+      {4'294'967'296, "42,949,672.96"},
+      {-100'000'000, "-1,000,000.00"},
+      {INT64_MAX, "92,233,720,368,547,758.07"},
+      {INT64_MIN, "-92,233,720,368,547,758.08"},
   };
   for (const auto& [cents, text] : amounts) EXPECT_EQ(amount_text(cents), text) << cents;
   EXPECT_EQ(plain_amount_text(INT32_MIN), "-21474836.48");
+  EXPECT_EQ(plain_amount_text(INT64_MIN), "-92233720368547758.08");
+  EXPECT_EQ(plain_amount_text(1'000), "10.00");
   EXPECT_EQ(iso_date(1991, false, 2, 28), "1991-02-28");
   EXPECT_EQ(iso_date(1992, true, 2, 29), "1992-02-29");
   for (auto [month, day] : {std::pair{2, 29}, {13, 1}, {0, 1}, {4, 31}, {1, 0}}) {
@@ -129,7 +137,8 @@ TEST(ToolValues, DriveNamesAmountsAndDates) {
 
 TEST(ToolValues, NamesAreQuotedForEachFormat) {
   EXPECT_EQ(journal_name("A & B,  INC.: X;Y "), "A & B INC. X Y");
-  EXPECT_EQ(journal_name("CAF\x82\x01"), "CAF\xC3\xA9");  // é, a control byte blanked
+  EXPECT_EQ(journal_name("CAF\x82\x01"), "CAF\xC3\xA9");         // é, a control byte blanked
+  EXPECT_EQ(journal_name(" \x7f:\x01 A\t\xff "), "A \xC2\xA0");  // NBSP is no blank
   EXPECT_EQ(csv_field("PLAIN"), "PLAIN");
   EXPECT_EQ(csv_field("A, \"B\""), "\"A, \"\"B\"\"\"");
   EXPECT_EQ(json_string("A \"B\" \\ \x01"), "\"A \\\"B\\\" \\\\ \\u0001\"");
