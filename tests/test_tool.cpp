@@ -181,6 +181,20 @@ TEST(ToolTransactions, SharesAsTheAllocationIsLoaded) {
   EXPECT_EQ(shares[1].property, 9);
   EXPECT_EQ(shares[1].amount, 300);
   EXPECT_EQ(unallocated_amount(receipt(555, head), shares), 5);
+  // A chain that rises for a while before a lower property comes, and one
+  // that rises throughout, past a property that counts for none.
+  const auto properties_and_amounts = [&](uint16_t first) {
+    std::vector<std::pair<int, int32_t>> got;
+    const BreakdownImage image(year.data.of(DataFile::breakdown));
+    for (const Share& share : shares_of(receipt(100, first), image)) {
+      got.emplace_back(share.property, share.amount);
+    }
+    return got;
+  };
+  using Got = std::vector<std::pair<int, int32_t>>;
+  EXPECT_EQ(properties_and_amounts(year.chain({{2, 10}, {5, 20}, {3, 30}})),
+            (Got{{2, 10}, {3, 30}, {5, 20}}));
+  EXPECT_EQ(properties_and_amounts(year.chain({{1, 5}, {0, 7}, {4, 6}})), (Got{{1, 5}, {4, 6}}));
   // A single property, none, and a chain past the end.
   EXPECT_EQ(shares_of(receipt(10, 7), breakdown)[0].amount, 10);
   EXPECT_EQ(shares_of(receipt(10, 0), breakdown)[0].property, 0);

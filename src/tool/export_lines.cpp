@@ -22,6 +22,15 @@ char* put_text(char* at, std::string_view text) {
   if (!text.empty()) std::memcpy(at, text.data(), text.size());
   return at + text.size();
 }
+// A text kept in the export's texts or its row parts, copied kCopySlack
+// bytes at a time (see kCopySlack): faster than a call to copy a few dozen
+// bytes of a length that changes from one text to the next.
+char* put_kept(char* at, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); i += kCopySlack) {
+    std::memcpy(at + i, text.data() + i, kCopySlack);
+  }
+  return at + text.size();
+}
 constexpr std::size_t kNumberRoom = 24;
 char* put_number(char* at, int64_t value) {
   return std::to_chars(at, at + kNumberRoom, value).ptr;
@@ -51,22 +60,39 @@ int digit_count(Unsigned value) {
   return count + (value >= 10) + (value >= 100) + (value >= 1000);
 }
 
-// The whole units of `size` cents (in groups of three with the commas),
-// then the cents: the length is known first, so the digits are written in
-// place from the decimal point backwards, two at a time. Done in 32 bits
-// when the amount fits, as nearly every amount does, since that is faster.
+// n below 1,000 in one to three digits, and in exactly three.
+char* put_small(char* at, unsigned n) {
+  if (n >= 100) {
+    *at++ = static_cast<char>('0' + n / 100);
+    return put_two_digits(at, n % 100);
+  }
+  if (n >= 10) return put_two_digits(at, n);
+  *at = static_cast<char>('0' + n);
+  return at + 1;
+}
+char* put_three_digits(char* at, unsigned n) {
+  *at++ = static_cast<char>('0' + n / 100);
+  return put_two_digits(at, n % 100);
+}
+
+// Whole units (in groups of three with the commas): below a million, as
+// nearly all are, in one or two groups; beyond, with the length known
+// first, the digits are written from the end backwards two at a time.
 template <typename Unsigned>
-char* put_unsigned_amount(char* at, Unsigned size, bool commas) {
-  Unsigned whole = size / 100;
+char* put_whole_units(char* at, Unsigned whole, bool commas) {
+  if (whole < 1000) return put_small(at, static_cast<unsigned>(whole));
+  if (whole < 1'000'000) {
+    at = put_small(at, static_cast<unsigned>(whole / 1000));
+    if (commas) *at++ = ',';
+    return put_three_digits(at, static_cast<unsigned>(whole % 1000));
+  }
   const int digits = digit_count(whole);
-  char* const point = at + (commas ? digits + (digits - 1) / 3 : digits);
-  char* to = point;
+  char* const end = at + (commas ? digits + (digits - 1) / 3 : digits);
+  char* to = end;
   if (commas) {
     for (; whole >= 1000; whole /= 1000) {
-      const auto group = static_cast<unsigned>(whole % 1000);
       to -= 3;
-      to[0] = static_cast<char>('0' + group / 100);
-      put_two_digits(to + 1, group % 100);
+      put_three_digits(to, static_cast<unsigned>(whole % 1000));
       *--to = ',';
     }
   }
@@ -76,8 +102,16 @@ char* put_unsigned_amount(char* at, Unsigned size, bool commas) {
   } else {
     to[-1] = static_cast<char>('0' + whole);
   }
-  *point = '.';
-  return put_two_digits(point + 1, size % 100);
+  return end;
+}
+
+// The whole units of `size` cents, then the cents. Done in 32 bits when
+// the amount fits, as nearly every amount does, since that is faster.
+template <typename Unsigned>
+char* put_unsigned_amount(char* at, Unsigned size, bool commas) {
+  at = put_whole_units(at, size / 100, commas);
+  *at++ = '.';
+  return put_two_digits(at, size % 100);
 }
 
 // The sign, then the amount.
@@ -112,9 +146,6 @@ void append_written(std::string& out, std::size_t room, Write write) {
   out.resize(static_cast<std::size_t>(write(out.data() + size) - out.data()));
 }
 
-void append_number(std::string& out, int64_t value) {
-  append_written(out, kNumberRoom, [&](char* at) { return put_number(at, value); });
-}
 void append_amount(std::string& out, int64_t cents, bool commas) {
   append_written(out, kAmountRoom, [&](char* at) { return put_amount(at, cents, commas); });
 }
@@ -139,15 +170,24 @@ const std::array<HighGlyph, 128>& high_glyphs() {
   return glyphs;
 }
 
-// One PC character as UTF-8, a control byte blanked: room for kUtf8Room bytes.
-char* put_utf8_char(char* at, char ch) {
+char* put_high_glyph(char* at, uint8_t code) {
+  const HighGlyph& glyph = high_glyphs()[code - 128];
+  std::memcpy(at, glyph.bytes.data(), kUtf8Room);
+  return at + glyph.size;
+}
+
+// One PC character as UTF-8, a control byte blanked: room for kUtf8Room
+// bytes. The printable ASCII of nearly all names and comments is written
+// here; the rest goes to the table.
+inline char* put_utf8_char(char* at, char ch) {
   const auto code = static_cast<uint8_t>(ch);
-  if (code >= 128) {
-    const HighGlyph& glyph = high_glyphs()[code - 128];
-    std::memcpy(at, glyph.bytes.data(), kUtf8Room);
-    return at + glyph.size;
+  if (code >= 32 && code < 127) {
+    *at = ch;
+  } else if (code >= 128) {
+    return put_high_glyph(at, code);
+  } else {
+    *at = ' ';
   }
-  *at = code < 32 || code == 127 ? ' ' : ch;
   return at + 1;
 }
 
@@ -254,60 +294,72 @@ const char* kind_name(TransactionKind kind) {
 }
 
 // "4 SMITH", or the number alone for an entry without a name.
-void assign_numbered(std::string& out, int number, const std::string& name) {
-  out.clear();
-  append_number(out, number);
-  if (!name.empty()) {
-    out += ' ';
-    out += name;
-  }
+char* put_numbered(char* at, int number, std::string_view name) {
+  at = put_number(at, number);
+  if (name.empty()) return at;
+  *at++ = ' ';
+  return put_text(at, name);
 }
 
 using EntryNames = YearExport::EntryNames;
 
-// The forms `format` writes of a list entry or a special payor/payee (the
-// others left as they are): made once an entry, and into the same strings
-// for each special name.
-void fill_entry_names(EntryNames& names, int number, std::string_view name, bool property,
-                      ExportFormat format) {
+// The forms `format` writes of a list entry or a special payor/payee, kept
+// in `texts`: made once an entry, and for each special name.
+EntryNames entry_names(TextArena& texts, int number, std::string_view name, bool property,
+                       ExportFormat format) {
+  EntryNames names;
   const std::size_t room = kUtf8Room * name.size() + 2;
   switch (format) {
     case ExportFormat::hledger:
     case ExportFormat::ledger:
-      names.journal.clear();
-      append_written(names.journal, room, [&](char* at) { return put_journal_name(at, name); });
-      assign_numbered(names.tag, number, names.journal);
-      if (property) names.journal_tag_line = "    ; property: " + names.tag + "\n";
+      names.name = texts.keep(put_journal_name(texts.room(room), name));
+      names.tag = texts.keep(
+          put_numbered(texts.room(kNumberRoom + 1 + names.name.size()), number, names.name));
+      if (property) {
+        char* at = put_text(texts.room(names.tag.size() + 24), "    ; property: ");
+        at = put_text(at, names.tag);
+        *at++ = '\n';
+        names.property_part = texts.keep(at);
+      }
       break;
     case ExportFormat::csv:
-      names.csv.clear();
-      append_written(names.csv, room, [&](char* at) { return put_csv_utf8(at, name); });
+      names.name = texts.keep(put_csv_utf8(texts.room(room), name));
       if (property) {
-        names.csv_columns = (number != 0 ? std::to_string(number) : "") + "," + names.csv + ",";
+        char* at = texts.room(kNumberRoom + names.name.size() + 2);
+        if (number != 0) at = put_number(at, number);
+        *at++ = ',';
+        at = put_text(at, names.name);
+        *at++ = ',';
+        names.property_part = texts.keep(at);
       }
       break;
     case ExportFormat::json:
-      names.json.clear();
-      append_written(names.json, room, [&](char* at) { return put_json_utf8(at, name); });
+      names.name = texts.keep(put_json_utf8(texts.room(room), name));
       if (property) {
-        names.json_members = "\"property_number\": " + std::to_string(number) +
-                             ", \"property\": " + names.json + ", ";
+        char* at = texts.room(kNumberRoom + names.name.size() + 40);
+        at = put_number(put_text(at, "\"property_number\": "), number);
+        at = put_text(put_text(at, ", \"property\": "), names.name);
+        names.property_part = texts.keep(put_text(at, ", "));
       }
       break;
   }
+  return names;
 }
 
 // A posting up to its amount: "    [* ]<prefix><account>   <currency>",
 // the amount to follow from column 40 or two blanks after a longer account
 // name.
-void posting_head(std::string& text, bool cleared, std::string_view prefix,
-                  std::string_view account, const std::string& currency) {
-  text.assign("    ");
-  if (cleared) text += "* ";
-  text += prefix;
-  text += account;
-  text.resize(std::max(text.size() + 2, 4 + kJournalAccountWidth), ' ');
-  text += currency;
+std::string_view posting_head(TextArena& texts, bool cleared, std::string_view prefix,
+                              std::string_view account, std::string_view currency) {
+  char* const start =
+      texts.room(8 + prefix.size() + account.size() + kJournalAccountWidth + currency.size());
+  char* at = put_text(start, "    ");
+  if (cleared) at = put_text(at, "* ");
+  at = put_text(put_text(at, prefix), account);
+  const auto used = static_cast<std::size_t>(at - start);
+  const std::size_t width = std::max(used + 2, 4 + kJournalAccountWidth);
+  std::memset(at, ' ', width - used);
+  return texts.keep(put_text(start + width, currency));
 }
 
 // One transaction, everything the formats need.
@@ -335,6 +387,22 @@ void journal_tag(ExportOutput& out, std::string_view tag, std::string_view value
   out.advance(at);
 }
 
+// The same with a kept value.
+void journal_tag_kept(ExportOutput& out, std::string_view tag, std::string_view value) {
+  char* at = out.room(tag.size() + value.size() + 9);
+  at = put_text(at, "    ; ");
+  at = put_text(at, tag);
+  at = put_text(at, ": ");
+  at = put_kept(at, value);
+  *at++ = '\n';
+  out.advance(at);
+}
+
+// A kept text appended.
+void append_kept(ExportOutput& out, std::string_view text) {
+  out.advance(put_kept(out.room(text.size()), text));
+}
+
 char* put_bank_account(char* at, int bank) {
   return put_number(put_text(at, "assets:bank"), bank);
 }
@@ -343,7 +411,7 @@ char* put_bank_account(char* at, int bank) {
 
 ExportOutput::ExportOutput(Sink sink, std::size_t capacity)
     : sink_(std::move(sink)),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity)),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity + kCopySlack)),
       capacity_(capacity),
       at_(buffer_.get()),
       end_(buffer_.get() + capacity) {}
@@ -357,9 +425,23 @@ void ExportOutput::make_room(std::size_t n) {
   flush();
   if (n <= capacity_) return;
   capacity_ = std::max(n, 2 * capacity_);
-  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_ + kCopySlack);
   at_ = buffer_.get();
   end_ = buffer_.get() + capacity_;
+}
+
+void TextArena::add_block(std::size_t n) {
+  const std::size_t size = std::max(n, kBlockBytes);
+  blocks_.push_back({std::make_unique_for_overwrite<char[]>(size + kCopySlack), size});
+  at_ = blocks_.back().bytes.get();
+  end_ = at_ + size;
+}
+
+void TextArena::clear() {
+  if (blocks_.empty()) return;
+  blocks_.erase(blocks_.begin(), blocks_.end() - 1);
+  at_ = blocks_.back().bytes.get();
+  end_ = at_ + blocks_.back().size;
 }
 
 std::optional<ExportFormat> export_format_named(std::string_view name) {
@@ -427,20 +509,20 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
       breakdown_(BreakdownImage::viewing(data.of(DataFile::breakdown))) {
   for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
     for (int n = 1; n <= kListItemCount; ++n) {
-      fill_entry_names(names_[kind][n], n, list_entry_name(data.lists, kind, n),
-                       kind == kPropertyList, format);
+      names_[kind][n] = entry_names(texts_, n, list_entry_name(data.lists, kind, n),
+                                    kind == kPropertyList, format);
     }
   }
   // Entry 0 stands for none (a transfer's payor/payee and account, a share
   // without a property): an empty name in each form, a JSON string too.
   for (ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
-    fill_entry_names(names_[kind][0], 0, "", kind == kPropertyList, format);
+    names_[kind][0] = entry_names(texts_, 0, "", kind == kPropertyList, format);
   }
   for (uint8_t month = 1; month <= kMonthsInYear; ++month) {
     for (uint8_t day = 1; day <= kLongestMonth; ++day) {
-      std::string& date = dates_[date_index(month, day)];
-      date = iso_date(data.year, data.leap_year, month, day);
+      std::string date = iso_date(data.year, data.leap_year, month, day);
       if (format == ExportFormat::ledger) std::replace(date.begin(), date.end(), '-', '/');
+      dates_[date_index(month, day)] = texts_.keep(put_text(texts_.room(date.size()), date));
     }
   }
   if (format != ExportFormat::hledger && format != ExportFormat::ledger) return;
@@ -448,17 +530,18 @@ YearExport::YearExport(const YearData& data, ExportFormat format, const Settings
   // An account without a name still needs one in the journal's account names.
   for (int n = 0; n <= kListItemCount; ++n) {
     EntryNames& account = names_[kAccountList][n];
-    if (account.journal.empty()) {
-      account.journal = n == 0 ? "no account" : "account " + std::to_string(n);
+    if (account.name.empty()) {
+      const std::string name = n == 0 ? "no account" : "account " + std::to_string(n);
+      account.name = texts_.keep(put_text(texts_.room(name.size()), name));
     }
-    posting_head(account.share_heads[0], false, "expenses:", account.journal, currency);
-    posting_head(account.share_heads[1], false, "income:", account.journal, currency);
+    account.share_heads[0] = posting_head(texts_, false, "expenses:", account.name, currency);
+    account.share_heads[1] = posting_head(texts_, false, "income:", account.name, currency);
   }
   for (int bank = 1; bank <= kBankCount; ++bank) {
     char name[kNumberRoom + 16];
     const std::string_view account(name, put_bank_account(name, bank));
     for (int cleared = 0; cleared <= 1; ++cleared) {
-      posting_head(bank_heads_[bank][cleared], cleared != 0, account, "", currency);
+      bank_heads_[bank][cleared] = posting_head(texts_, cleared != 0, account, "", currency);
     }
   }
 }
@@ -487,7 +570,7 @@ namespace {
 // A posting: its head, then the amount and the line's end.
 void journal_posting(ExportOutput& out, std::string_view head, int64_t cents) {
   char* at = out.room(head.size() + kAmountRoom + 1);
-  at = put_text(at, head);
+  at = put_kept(at, head);
   at = put_amount(at, cents, true);
   *at++ = '\n';
   out.advance(at);
@@ -500,7 +583,7 @@ void add_journal_transaction(ExportOutput& out, const Exported& t,
   const bool receipt = t.sides.kind != TransactionKind::disbursement;
   {
     char* at = out.room(t.date.size() + kNumberRoom + 4);
-    at = put_text(at, t.date);
+    at = put_kept(at, t.date);
     at = put_text(at, " (");
     at = put_number(at, t.number);
     out.advance(put_text(at, ") "));
@@ -511,15 +594,15 @@ void add_journal_transaction(ExportOutput& out, const Exported& t,
     at = put_number(at, t.sides.from_bank);
     at = put_text(at, " to bank ");
     out.advance(put_number(at, t.sides.bank));
-  } else if (!t.payor_payee->journal.empty()) {
-    out.append(t.payor_payee->journal);
+  } else if (!t.payor_payee->name.empty()) {
+    append_kept(out, t.payor_payee->name);
   } else {
     out.append(receipt ? "Receipt" : "Disbursement");
   }
   out.put('\n');
   if (!transfer) {
-    if (r.payor_payee != 0) journal_tag(out, "payor-payee", t.payor_payee->tag);
-    if (r.account != 0) journal_tag(out, "account", t.account->tag);
+    if (r.payor_payee != 0) journal_tag_kept(out, "payor-payee", t.payor_payee->tag);
+    if (r.account != 0) journal_tag_kept(out, "account", t.account->tag);
   }
   if (r.check_number != 0) {
     char number[kNumberRoom];
@@ -531,7 +614,7 @@ void add_journal_transaction(ExportOutput& out, const Exported& t,
     *at++ = '\n';
     out.advance(at);
   }
-  const auto bank_head = [&](int bank) -> const std::string& {
+  const auto bank_head = [&](int bank) {
     return bank_heads[static_cast<std::size_t>(bank)][r.cleared_statement(bank) != 0 ? 1 : 0];
   };
   journal_posting(out, bank_head(t.sides.bank), receipt ? int64_t{r.amount} : -int64_t{r.amount});
@@ -540,12 +623,12 @@ void add_journal_transaction(ExportOutput& out, const Exported& t,
     out.put('\n');
     return;
   }
-  const std::string& head = t.account->share_heads[receipt ? 1 : 0];
+  const std::string_view head = t.account->share_heads[receipt ? 1 : 0];
   const int sign = receipt ? -1 : 1;
   for (std::size_t i = 0; i < t.shares.size(); ++i) {
     const Share& share = t.shares[i];
     journal_posting(out, head, sign * int64_t{share.amount});
-    if (share.property != 0) out.append(t.property_names[i]->journal_tag_line);
+    if (share.property != 0) append_kept(out, t.property_names[i]->property_part);
   }
   if (t.unallocated != 0) journal_posting(out, head, sign * t.unallocated);
   out.put('\n');
@@ -598,7 +681,7 @@ constexpr std::size_t kRowPartsRoom = 8 * kNumberRoom + kAmountRoom + 200;
 template <typename Head, typename Middle, typename Tail>
 RowParts write_row_parts(std::string& memory, std::size_t room, Head write_head,
                          Middle write_middle, Tail write_tail) {
-  if (memory.size() < room) memory.resize(room);
+  if (memory.size() < room + kCopySlack) memory.resize(room + kCopySlack);
   char* const head = memory.data();
   char* const middle = write_head(head);
   char* const tail = write_middle(middle);
@@ -610,9 +693,8 @@ RowParts write_row_parts(std::string& memory, std::size_t room, Head write_head,
 }
 
 std::size_t row_parts_room(const Listed& r, const Exported& t) {
-  return kRowPartsRoom + t.date.size() + r.payor_payee_names->csv.size() +
-         r.payor_payee_names->json.size() + r.account_names->csv.size() +
-         r.account_names->json.size() + kUtf8Room * t.comment.size();
+  return kRowPartsRoom + t.date.size() + r.payor_payee_names->name.size() +
+         r.account_names->name.size() + kUtf8Room * t.comment.size();
 }
 
 char* put_csv_number(char* at, int number) {
@@ -641,26 +723,26 @@ void add_csv_rows(ExportOutput& out, const Exported& t, const EntryNames& none,
         at = put_csv_number(at, t.sides.from_bank);
         at = put_csv_number(at, t.record.check_number);
         at = put_csv_number(at, r.payor_payee);
-        return put_csv_text(at, r.payor_payee_names->csv);
+        return put_csv_text(at, r.payor_payee_names->name);
       },
       [&](char* at) {
         at = put_csv_number(at, r.account);
-        at = put_csv_text(at, r.account_names->csv);
+        at = put_csv_text(at, r.account_names->name);
         at = put_amount(at, t.record.amount, false);
         *at++ = ',';
         return at;
       },
       [&](char* at) { return put_text(put_csv_utf8(at, t.comment), "\r\n"); });
   for_each_row(t, none, [&](const Row& row) {
-    const std::string& columns = row.property_names->csv_columns;
+    const std::string_view columns = row.property_names->property_part;
     char* at = out.room(parts.head.size() + columns.size() + parts.middle.size() + 2 * kAmountRoom +
                         2 + parts.tail.size());
-    at = put_text(at, parts.head);
-    at = put_text(at, columns);
-    at = put_text(at, parts.middle);
+    at = put_kept(at, parts.head);
+    at = put_kept(at, columns);
+    at = put_kept(at, parts.middle);
     at = put_share_and_signed(at, row.share, sign, ",");
     *at++ = ',';
-    out.advance(put_text(at, parts.tail));
+    out.advance(put_kept(at, parts.tail));
   });
 }
 
@@ -683,12 +765,12 @@ void add_json_rows(ExportOutput& out, const Exported& t, const EntryNames& none,
         at = put_json_number(at, "\"from_bank\": ", t.sides.from_bank);
         at = put_json_number(at, "\"check\": ", t.record.check_number);
         at = put_json_number(at, "\"payor_payee_number\": ", r.payor_payee);
-        return put_text(put_text(put_text(at, "\"payor_payee\": "), r.payor_payee_names->json),
+        return put_text(put_text(put_text(at, "\"payor_payee\": "), r.payor_payee_names->name),
                         ", ");
       },
       [&](char* at) {
         at = put_json_number(at, "\"account_number\": ", r.account);
-        at = put_text(put_text(at, "\"account\": "), r.account_names->json);
+        at = put_text(put_text(at, "\"account\": "), r.account_names->name);
         at = put_amount(put_text(at, ", \"amount\": "), t.record.amount, false);
         return put_text(at, ", \"share\": ");
       },
@@ -697,16 +779,16 @@ void add_json_rows(ExportOutput& out, const Exported& t, const EntryNames& none,
       });
   constexpr std::string_view kSignedShare = ", \"signed_share\": ";
   for_each_row(t, none, [&](const Row& row) {
-    const std::string& members = row.property_names->json_members;
+    const std::string_view members = row.property_names->property_part;
     char* at = out.room(2 + parts.head.size() + members.size() + parts.middle.size() +
                         2 * kAmountRoom + kSignedShare.size() + parts.tail.size());
     at = put_text(at, first_row ? "\n" : ",\n");
     first_row = false;
-    at = put_text(at, parts.head);
-    at = put_text(at, members);
-    at = put_text(at, parts.middle);
+    at = put_kept(at, parts.head);
+    at = put_kept(at, members);
+    at = put_kept(at, parts.middle);
     at = put_share_and_signed(at, row.share, sign, kSignedShare);
-    out.advance(put_text(at, parts.tail));
+    out.advance(put_kept(at, parts.tail));
   });
 }
 
@@ -731,8 +813,9 @@ bool YearExport::add(ExportOutput& out, uint32_t n, std::string* reason) {
   const EntryNames& none = names_[kPropertyList][0];
   if (t.sides.kind != TransactionKind::transfer) {
     if (record->payor_payee == kSpecialPayorPayee) {
-      fill_entry_names(special_, kSpecialPayorPayee, special_text_of(data_, *record), false,
-                       format_);
+      special_texts_.clear();
+      special_ = entry_names(special_texts_, kSpecialPayorPayee, special_text_of(data_, *record),
+                             false, format_);
       t.payor_payee = &special_;
     } else {
       t.payor_payee = record->payor_payee <= kListItemCount

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,11 @@ struct ExportSkip {
   std::string reason;
 };
 
+// The export's output buffer and its texts reach kCopySlack bytes past
+// any room they give, so that short texts are copied in whole blocks of
+// that size, running past their ends on both sides (put_kept).
+inline constexpr std::size_t kCopySlack = 16;
+
 // The export's output: one buffer of fixed capacity that rows are written
 // into in place and that is handed to `sink` whole when the next piece does
 // not fit, and by flush(). A piece larger than the buffer grows it.
@@ -75,12 +81,44 @@ class ExportOutput {
     ++at_;
   }
   void flush();
+  // The buffer, for a caller that has its memory backed before the first row.
+  std::span<char> memory() { return {buffer_.get(), capacity_}; }
 
  private:
   void make_room(std::size_t n);
   Sink sink_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+};
+
+// Texts made once and then only viewed: written into blocks that never
+// move, so that a view stays valid while more texts are added.
+class TextArena {
+ public:
+  // Room for `n` bytes from the returned place on; keep() takes the bytes
+  // written there, up to `end`.
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) add_block(n);
+    return at_;
+  }
+  std::string_view keep(const char* end) {
+    const std::string_view text(at_, static_cast<std::size_t>(end - at_));
+    at_ += text.size();
+    return text;
+  }
+  // Every text dropped (their views with them), the last block kept for reuse.
+  void clear();
+
+ private:
+  void add_block(std::size_t n);
+  static constexpr std::size_t kBlockBytes = std::size_t{16} << 10;
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+  };
+  std::vector<Block> blocks_;
   char* at_ = nullptr;
   char* end_ = nullptr;
 };
@@ -97,29 +135,31 @@ class YearExport {
   void end(ExportOutput& out) const;
 
   // A list entry or a special payor/payee in the forms of the export's
-  // format (the others empty), made once per entry rather than once per line.
+  // format, made once per entry rather than once per line: views of the
+  // export's texts.
   struct EntryNames {
-    std::string journal;  // journal_name, for descriptions and account names
-    std::string tag;      // "4 SMITH & SONS": number and journal name, for tags
-    std::string csv;      // the exact name as a CSV field
-    std::string json;     // the exact name as a JSON string
+    // journal_name in a journal (for descriptions and account names), the
+    // exact name as a CSV field in CSV, as a JSON string in JSON.
+    std::string_view name;
+    std::string_view tag;  // a journal's "4 SMITH & SONS": number and name, for tags
     // A property's part of a row or posting, whole: "4,SMITH & SONS," in
     // CSV, "\"property_number\": 4, \"property\": \"SMITH & SONS\", " in
     // JSON, "    ; property: 4 SMITH & SONS\n" in a journal.
-    std::string csv_columns;
-    std::string json_members;
-    std::string journal_tag_line;
+    std::string_view property_part;
     // An account's share postings in a journal up to their amounts:
     // [0] a disbursement's ("expenses:..."), [1] a receipt's ("income:...").
-    std::array<std::string, 2> share_heads;
+    std::array<std::string_view, 2> share_heads;
   };
-  // A bank's posting in a journal up to its amount, [bank][cleared].
-  using BankHeads = std::array<std::array<std::string, 2>, kBankCount + 1>;
+  using BankHeads = std::array<std::array<std::string_view, 2>, kBankCount + 1>;
 
  private:
   const YearData& data_;
   ExportFormat format_;
   Settings settings_;
+  // The texts the names, heads and dates view, and those of the current
+  // transaction's special payor/payee.
+  TextArena texts_;
+  TextArena special_texts_;
   BankHeads bank_heads_;
   // Viewing the year's breakdown bytes, which outlive the export.
   BreakdownImage breakdown_;
@@ -134,7 +174,7 @@ class YearExport {
     return std::size_t{month} * (kLongestMonth + 1) + day;
   }
   static constexpr std::size_t kDateSlots = (kMonthsInYear + 1) * (kLongestMonth + 1);
-  std::array<std::string, kDateSlots> dates_;
+  std::array<std::string_view, kDateSlots> dates_;
   std::string_view date_of(uint8_t month, uint8_t day) const;
   // Kept from one transaction to the next for their memory.
   EntryNames special_;

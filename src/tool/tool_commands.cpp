@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "balances/bank_balances.h"
+#include "platform/host.h"
 #include "tool/balance_report.h"
 #include "tool/export_lines.h"
 #include "tool/integrity_check.h"
@@ -97,6 +98,7 @@ int run_export(const YearData& data, const Options& options, const Settings& set
   ExportOutput text([&out](std::string_view piece) {
     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
   });
+  back_memory_now(text.memory().data(), text.memory().size());
   YearExport exporter(data, options.format, settings);
   exporter.begin(text);
   int status = kToolDone;

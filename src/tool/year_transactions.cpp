@@ -19,6 +19,23 @@ std::string_view text_record(const std::vector<uint8_t>& file, uint32_t link, st
   return text;
 }
 
+// The shares of a chain whose properties rise, as the program writes a
+// chain: as they come. False, part-way, for a chain that does not rise.
+bool rising_chain_shares(const JournalRecord& record, const BreakdownImage& breakdown,
+                         std::vector<Share>& shares) {
+  int last = 0;
+  bool rising = true;
+  walk_allocation_chain(
+      record.first_breakdown(), [&](uint32_t r) { return rising ? breakdown.at(r) : std::nullopt; },
+      [&](uint32_t, const BreakdownRecord& share) {
+        if (share.property < 1 || share.property > kListItemCount) return;
+        rising = share.property > last;
+        last = share.property;
+        if (rising) shares.push_back({share.property, share.amount});
+      });
+  return rising;
+}
+
 }  // namespace
 
 BankSides bank_sides(const JournalRecord& record) {
@@ -78,6 +95,8 @@ void non_transfer_shares_into(const JournalRecord& record, const BreakdownImage&
     shares.push_back({property, record.amount});
     return;
   }
+  if (rising_chain_shares(record, breakdown, shares)) return;
+  shares.clear();
   // Each property's last amount, and a bit for each property that has one,
   // so that only the properties of the chain are visited.
   std::array<int32_t, kListItemCount + 1> amounts;
