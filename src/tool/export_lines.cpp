@@ -32,9 +32,6 @@ char* put_kept(char* at, std::string_view text) {
   return at + text.size();
 }
 constexpr std::size_t kNumberRoom = 24;
-char* put_number(char* at, int64_t value) {
-  return std::to_chars(at, at + kNumberRoom, value).ptr;
-}
 constexpr std::size_t kAmountRoom = 40;
 
 // "00" to "99", for writing two digits at a time.
@@ -114,6 +111,15 @@ char* put_unsigned_amount(char* at, Unsigned size, bool commas) {
   return put_two_digits(at, size % 100);
 }
 
+// A record's numbers (transaction, check, list entry) are below a million;
+// any other goes to the library.
+char* put_number(char* at, int64_t value) {
+  if (value >= 0 && value < 1'000'000) {
+    return put_whole_units(at, static_cast<uint32_t>(value), false);
+  }
+  return std::to_chars(at, at + kNumberRoom, value).ptr;
+}
+
 // The sign, then the amount.
 char* put_amount(char* at, int64_t cents, bool commas) {
   const uint64_t size =
@@ -125,17 +131,12 @@ char* put_amount(char* at, int64_t cents, bool commas) {
   return put_unsigned_amount(at, size, commas);
 }
 
-// A share and its signed form: the share's text written once and copied,
-// a '-' taken off or put on when the sign turns it; `between` separates them.
+// A share and its signed form, `between` them. Each is written from its
+// figure: copying the first's text, just written a byte or two at a time,
+// would wait on those stores.
 char* put_share_and_signed(char* at, int64_t share, int sign, std::string_view between) {
-  char* const share_at = at;
-  at = put_amount(at, share, false);
-  const std::string_view text(share_at, static_cast<std::size_t>(at - share_at));
-  at = put_text(at, between);
-  if (sign > 0 || share == 0) return put_text(at, text);
-  if (share < 0) return put_text(at, text.substr(1));
-  *at++ = '-';
-  return put_text(at, text);
+  at = put_text(put_amount(at, share, false), between);
+  return put_amount(at, sign * share, false);
 }
 
 // Appends what `write` puts at a place with room for `room` bytes.
@@ -795,39 +796,40 @@ void add_json_rows(ExportOutput& out, const Exported& t, const EntryNames& none,
 }  // namespace
 
 bool YearExport::add(ExportOutput& out, uint32_t n, std::string* reason) {
-  const std::optional<JournalRecord> record = journal_record_at(data_, n);
-  if (!record || record->deleted()) return true;
+  if (n < 1 || n > journal_records(data_)) return true;
+  const JournalRecord record = journal_record_of(data_, n);
+  if (record.deleted()) return true;
   Exported t;
   t.number = n;
-  t.record = *record;
-  t.sides = bank_sides(*record);
-  t.date = date_of(record->month, record->day);
+  t.record = record;
+  t.sides = bank_sides(record);
+  t.date = date_of(record.month, record.day);
   if (t.sides.kind == TransactionKind::damaged || t.date.empty()) {
     if (reason != nullptr) {
-      *reason = t.date.empty() ? "its date " + std::to_string(record->month) + "/" +
-                                     std::to_string(record->day) + " does not exist"
+      *reason = t.date.empty() ? "its date " + std::to_string(record.month) + "/" +
+                                     std::to_string(record.day) + " does not exist"
                                : "its bank codes make no receipt, disbursement or transfer";
     }
     return false;
   }
   const EntryNames& none = names_[kPropertyList][0];
   if (t.sides.kind != TransactionKind::transfer) {
-    if (record->payor_payee == kSpecialPayorPayee) {
+    if (record.payor_payee == kSpecialPayorPayee) {
       special_texts_.clear();
-      special_ = entry_names(special_texts_, kSpecialPayorPayee, special_text_of(data_, *record),
+      special_ = entry_names(special_texts_, kSpecialPayorPayee, special_text_of(data_, record),
                              false, format_);
       t.payor_payee = &special_;
     } else {
-      t.payor_payee = record->payor_payee <= kListItemCount
-                          ? &names_[kPayorPayeeList][record->payor_payee]
+      t.payor_payee = record.payor_payee <= kListItemCount
+                          ? &names_[kPayorPayeeList][record.payor_payee]
                           : &none;
     }
-    t.account = &names_[kAccountList][record->account <= kListItemCount ? record->account : 0];
-    non_transfer_shares_into(*record, breakdown_, shares_);
+    t.account = &names_[kAccountList][record.account <= kListItemCount ? record.account : 0];
+    non_transfer_shares_into(record, breakdown_, shares_);
     property_names_.clear();
     // The amount the shares leave, as unallocated_amount finds it for a
     // record that is no transfer.
-    t.unallocated = record->amount;
+    t.unallocated = record.amount;
     for (const Share& share : shares_) {
       property_names_.push_back(&names_[kPropertyList][share.property]);
       t.unallocated -= share.amount;
@@ -835,7 +837,7 @@ bool YearExport::add(ExportOutput& out, uint32_t n, std::string* reason) {
     t.shares = shares_;
     t.property_names = property_names_;
   }
-  t.comment = comment_text_of(data_, *record);
+  t.comment = comment_text_of(data_, record);
   switch (format_) {
     case ExportFormat::hledger:
     case ExportFormat::ledger:

@@ -19,20 +19,40 @@ std::string_view text_record(const std::vector<uint8_t>& file, uint32_t link, st
   return text;
 }
 
+// Each share of the allocation chain from `first`, read in place as
+// walk_allocation_chain reads the chain (forward links only, up to the end
+// of the file): without an optional record per share, whose copies cost
+// more than the rest of the walk.
+template <typename Visit>
+void for_each_chain_share(const BreakdownImage& breakdown, uint32_t first, Visit visit) {
+  for (uint32_t r = first, last = 0; r > last;) {
+    const uint8_t* const bytes = breakdown.record_bytes(r);
+    if (bytes == nullptr) return;
+    const BreakdownRecord share = decode_breakdown_record(
+        std::span<const uint8_t, kBreakdownRecordSize>(bytes, kBreakdownRecordSize));
+    if (!visit(share)) return;
+    last = r;
+    r = share.next;
+  }
+}
+
+bool counts(const BreakdownRecord& share) {
+  return share.property >= 1 && share.property <= kListItemCount;
+}
+
 // The shares of a chain whose properties rise, as the program writes a
 // chain: as they come. False, part-way, for a chain that does not rise.
 bool rising_chain_shares(const JournalRecord& record, const BreakdownImage& breakdown,
                          std::vector<Share>& shares) {
   int last = 0;
   bool rising = true;
-  walk_allocation_chain(
-      record.first_breakdown(), [&](uint32_t r) { return rising ? breakdown.at(r) : std::nullopt; },
-      [&](uint32_t, const BreakdownRecord& share) {
-        if (share.property < 1 || share.property > kListItemCount) return;
-        rising = share.property > last;
-        last = share.property;
-        if (rising) shares.push_back({share.property, share.amount});
-      });
+  for_each_chain_share(breakdown, record.first_breakdown(), [&](const BreakdownRecord& share) {
+    if (!counts(share)) return true;
+    rising = share.property > last;
+    last = share.property;
+    if (rising) shares.push_back({share.property, share.amount});
+    return rising;
+  });
   return rising;
 }
 
@@ -101,14 +121,13 @@ void non_transfer_shares_into(const JournalRecord& record, const BreakdownImage&
   // so that only the properties of the chain are visited.
   std::array<int32_t, kListItemCount + 1> amounts;
   std::array<uint64_t, (kListItemCount + 64) / 64> present{};
-  walk_allocation_chain(
-      record.first_breakdown(), [&](uint32_t r) { return breakdown.at(r); },
-      [&](uint32_t, const BreakdownRecord& share) {
-        if (share.property >= 1 && share.property <= kListItemCount) {
-          amounts[share.property] = share.amount;
-          present[share.property / 64] |= uint64_t{1} << (share.property % 64);
-        }
-      });
+  for_each_chain_share(breakdown, record.first_breakdown(), [&](const BreakdownRecord& share) {
+    if (counts(share)) {
+      amounts[share.property] = share.amount;
+      present[share.property / 64] |= uint64_t{1} << (share.property % 64);
+    }
+    return true;
+  });
   for (std::size_t word = 0; word < present.size(); ++word) {
     for (uint64_t bits = present[word]; bits != 0; bits &= bits - 1) {
       const int property = static_cast<int>(word * 64) + std::countr_zero(bits);
@@ -147,6 +166,10 @@ uint32_t journal_records(const YearData& data) {
 
 std::optional<JournalRecord> journal_record_at(const YearData& data, uint32_t n) {
   if (n < 1 || n > journal_records(data)) return std::nullopt;
+  return journal_record_of(data, n);
+}
+
+JournalRecord journal_record_of(const YearData& data, uint32_t n) {
   return decode_journal_record(std::span<const uint8_t, kJournalRecordSize>(
       data.of(DataFile::journal).data() + journal_offset(n), kJournalRecordSize));
 }

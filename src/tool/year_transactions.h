@@ -60,6 +60,9 @@ std::string_view comment_text_of(const YearData& data, const JournalRecord& reco
 
 // Journal record n (1 to the records read), or nothing past them.
 std::optional<JournalRecord> journal_record_at(const YearData& data, uint32_t n);
+// The same for n known to be among them, without the optional, whose copy
+// costs a pass over every record more than the record itself.
+JournalRecord journal_record_of(const YearData& data, uint32_t n);
 uint32_t journal_records(const YearData& data);
 
 }  // namespace morvane
