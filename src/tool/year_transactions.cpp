@@ -58,42 +58,6 @@ bool rising_chain_shares(const JournalRecord& record, const BreakdownImage& brea
 
 }  // namespace
 
-BankSides bank_sides(const JournalRecord& record) {
-  BankSides sides;
-  int receipts = 0;
-  int disbursements = 0;
-  int unused = 0;
-  for (int bank = 1; bank <= kBankCount; ++bank) {
-    switch (record.bank_effect(bank)) {
-      case kReceipt:
-        ++receipts;
-        sides.bank = bank;
-        break;
-      case kDisbursement:
-        ++disbursements;
-        sides.from_bank = bank;
-        break;
-      case kNotUsed:
-        ++unused;
-        break;
-      default:
-        return {};
-    }
-  }
-  if (receipts == 1 && disbursements == 1) {
-    sides.kind = TransactionKind::transfer;
-  } else if (receipts == 1 && unused == 2) {
-    sides.kind = TransactionKind::receipt;
-  } else if (disbursements == 1 && unused == 2) {
-    sides.kind = TransactionKind::disbursement;
-    sides.bank = sides.from_bank;
-    sides.from_bank = 0;
-  } else {
-    return {};
-  }
-  return sides;
-}
-
 std::vector<Share> shares_of(const JournalRecord& record, const BreakdownImage& breakdown) {
   std::vector<Share> shares;
   shares_into(record, breakdown, shares);

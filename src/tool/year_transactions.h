@@ -3,6 +3,7 @@
 // the allocation chain, and the special name and comment from their files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,7 +26,56 @@ struct BankSides {
   int bank = 0;       // the receiving bank (receipt, transfer) or the paying one
   int from_bank = 0;  // the paying bank of a transfer
 };
-BankSides bank_sides(const JournalRecord& record);
+// The same for the codes of a record's flags.
+constexpr BankSides bank_sides_of_flags(uint8_t flags) {
+  BankSides sides;
+  int receipts = 0;
+  int disbursements = 0;
+  int unused = 0;
+  for (int bank = 1; bank <= kBankCount; ++bank) {
+    switch (bank_effect_in(flags, bank)) {
+      case kReceipt:
+        ++receipts;
+        sides.bank = bank;
+        break;
+      case kDisbursement:
+        ++disbursements;
+        sides.from_bank = bank;
+        break;
+      case kNotUsed:
+        ++unused;
+        break;
+      default:
+        return {};
+    }
+  }
+  if (receipts == 1 && disbursements == 1) {
+    sides.kind = TransactionKind::transfer;
+  } else if (receipts == 1 && unused == 2) {
+    sides.kind = TransactionKind::receipt;
+  } else if (disbursements == 1 && unused == 2) {
+    sides.kind = TransactionKind::disbursement;
+    sides.bank = sides.from_bank;
+    sides.from_bank = 0;
+  } else {
+    return {};
+  }
+  return sides;
+}
+// The codes of the three banks take the flags' six bits above the lowest
+// two: each of their 64 settings looked up, for passes over every record.
+inline constexpr int kBankCodesShift = 2;
+static_assert(bank_effect_in(kReceipt << kBankCodesShift, 1) == kReceipt);
+inline constexpr auto kBankSidesOfCodes = [] {
+  std::array<BankSides, 1 << (2 * kBankCount)> table{};
+  for (std::size_t codes = 0; codes < table.size(); ++codes) {
+    table[codes] = bank_sides_of_flags(static_cast<uint8_t>(codes << kBankCodesShift));
+  }
+  return table;
+}();
+inline BankSides bank_sides(const JournalRecord& record) {
+  return kBankSidesOfCodes[record.flags >> kBankCodesShift];
+}
 
 // The part of a transaction's amount booked to one property; property 0
 // for the amount of a transaction with no property.
