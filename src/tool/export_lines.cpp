@@ -57,19 +57,43 @@ int digit_count(Unsigned value) {
   return count + (value >= 10) + (value >= 100) + (value >= 1000);
 }
 
-// n below 1,000 in one to three digits, and in exactly three.
-char* put_small(char* at, unsigned n) {
-  if (n >= 100) {
-    *at++ = static_cast<char>('0' + n / 100);
-    return put_two_digits(at, n % 100);
+// The numbers below 1,000 in one to three digits (the first `size` of the
+// text) and in exactly three, each written as one four-byte store: the
+// byte after the digits is left for the next write to cover.
+struct SmallNumber {
+  std::array<char, 3> digits;
+  uint8_t size;
+};
+constexpr std::size_t kSmallNumbers = 1000;
+constexpr auto kSmallNumberTexts = [] {
+  std::array<SmallNumber, kSmallNumbers> texts{};
+  for (std::size_t n = 0; n < kSmallNumbers; ++n) {
+    const std::array<char, 3> all = {static_cast<char>('0' + n / 100),
+                                     static_cast<char>('0' + n / 10 % 10),
+                                     static_cast<char>('0' + n % 10)};
+    const std::size_t size = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+    for (std::size_t i = 0; i < size; ++i) texts[n].digits[i] = all[3 - size + i];
+    texts[n].size = static_cast<uint8_t>(size);
   }
-  if (n >= 10) return put_two_digits(at, n);
-  *at = static_cast<char>('0' + n);
-  return at + 1;
+  return texts;
+}();
+constexpr auto kThreeDigitTexts = [] {
+  std::array<std::array<char, 4>, kSmallNumbers> texts{};
+  for (std::size_t n = 0; n < kSmallNumbers; ++n) {
+    texts[n] = {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
+                static_cast<char>('0' + n % 10), '\0'};
+  }
+  return texts;
+}();
+static_assert(sizeof(SmallNumber) == 4);
+
+char* put_small(char* at, unsigned n) {
+  std::memcpy(at, &kSmallNumberTexts[n], sizeof(SmallNumber));
+  return at + kSmallNumberTexts[n].size;
 }
 char* put_three_digits(char* at, unsigned n) {
-  *at++ = static_cast<char>('0' + n / 100);
-  return put_two_digits(at, n % 100);
+  std::memcpy(at, kThreeDigitTexts[n].data(), kThreeDigitTexts[n].size());
+  return at + 3;
 }
 
 // Whole units (in groups of three with the commas): below a million, as
@@ -88,8 +112,8 @@ char* put_whole_units(char* at, Unsigned whole, bool commas) {
   char* to = end;
   if (commas) {
     for (; whole >= 1000; whole /= 1000) {
-      to -= 3;
-      put_three_digits(to, static_cast<unsigned>(whole % 1000));
+      to -= 3;  // exactly three bytes: what follows is written already
+      std::memcpy(to, kThreeDigitTexts[whole % 1000].data(), 3);
       *--to = ',';
     }
   }
