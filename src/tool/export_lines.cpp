@@ -233,7 +233,10 @@ char* put_utf8(char* at, std::string_view text, bool keep_line_feeds = false) {
 // quote (control bytes are blanked, so no line ends remain): room for
 // kUtf8Room bytes a character and the two quotes.
 char* put_csv_utf8(char* at, std::string_view text) {
-  if (text.find_first_of(",\"") == std::string_view::npos) return put_utf8(at, text);
+  // A plain loop: find_first_of searches the set afresh for each character.
+  const bool quoted = std::any_of(text.begin(), text.end(),
+                                  [](char ch) { return ch == ',' || ch == '"'; });
+  if (!quoted) return put_utf8(at, text);
   *at++ = '"';
   for (char ch : text) {
     if (ch == '"') *at++ = '"';
