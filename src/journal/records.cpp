@@ -88,15 +88,6 @@ BreakdownBytes encode(const BreakdownRecord& record) {
   return bytes;
 }
 
-BreakdownRecord decode_breakdown_record(std::span<const uint8_t, kBreakdownRecordSize> bytes) {
-  BreakdownRecord record;
-  record.next = get_u16(bytes, kBreakdownNextAt);
-  record.property = bytes[kBreakdownPropertyAt];
-  record.reserved = bytes[3];
-  record.amount = get_i32(bytes, kBreakdownAmountAt);
-  return record;
-}
-
 SpecialPayorPayeeRecord special_record_of(std::string_view name) {
   return {padded_text<kSpecialRecordSize>(name)};
 }

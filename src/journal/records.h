@@ -126,7 +126,16 @@ using BreakdownBytes = std::array<uint8_t, kBreakdownRecordSize>;
 JournalBytes encode(const JournalRecord& record);
 JournalRecord decode_journal_record(std::span<const uint8_t, kJournalRecordSize> bytes);
 BreakdownBytes encode(const BreakdownRecord& record);
-BreakdownRecord decode_breakdown_record(std::span<const uint8_t, kBreakdownRecordSize> bytes);
+// Inline: the passes over every share decode each record of every chain.
+inline BreakdownRecord decode_breakdown_record(
+    std::span<const uint8_t, kBreakdownRecordSize> bytes) {
+  BreakdownRecord record;
+  record.next = get_u16(bytes.data() + kBreakdownNextAt);
+  record.property = bytes[kBreakdownPropertyAt];
+  record.reserved = bytes[kBreakdownPropertyAt + 1];
+  record.amount = get_i32(bytes.data() + kBreakdownAmountAt);
+  return record;
+}
 
 // Text records from text: cut at the first character below 32, padded with spaces.
 SpecialPayorPayeeRecord special_record_of(std::string_view name);

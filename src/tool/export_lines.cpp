@@ -234,8 +234,8 @@ char* put_utf8(char* at, std::string_view text, bool keep_line_feeds = false) {
 // kUtf8Room bytes a character and the two quotes.
 char* put_csv_utf8(char* at, std::string_view text) {
   // A plain loop: find_first_of searches the set afresh for each character.
-  const bool quoted = std::any_of(text.begin(), text.end(),
-                                  [](char ch) { return ch == ',' || ch == '"'; });
+  const bool quoted =
+      std::any_of(text.begin(), text.end(), [](char ch) { return ch == ',' || ch == '"'; });
   if (!quoted) return put_utf8(at, text);
   *at++ = '"';
   for (char ch : text) {
@@ -604,6 +604,15 @@ void journal_posting(ExportOutput& out, std::string_view head, int64_t cents) {
   out.advance(at);
 }
 
+// A share's posting, and a property's tag line after it.
+void share_posting(ExportOutput& out, std::string_view head, int64_t cents,
+                   std::string_view tag_line) {
+  char* at = out.room(head.size() + kAmountRoom + 1 + tag_line.size());
+  at = put_amount(put_kept(at, head), cents, true);
+  *at++ = '\n';
+  out.advance(put_kept(at, tag_line));
+}
+
 void add_journal_transaction(ExportOutput& out, const Exported& t,
                              const YearExport::BankHeads& bank_heads) {
   const JournalRecord& r = t.record;
@@ -655,8 +664,8 @@ void add_journal_transaction(ExportOutput& out, const Exported& t,
   const int sign = receipt ? -1 : 1;
   for (std::size_t i = 0; i < t.shares.size(); ++i) {
     const Share& share = t.shares[i];
-    journal_posting(out, head, sign * int64_t{share.amount});
-    if (share.property != 0) append_kept(out, t.property_names[i]->property_part);
+    share_posting(out, head, sign * int64_t{share.amount},
+                  share.property != 0 ? t.property_names[i]->property_part : std::string_view{});
   }
   if (t.unallocated != 0) journal_posting(out, head, sign * t.unallocated);
   out.put('\n');
@@ -669,13 +678,18 @@ struct Row {
   int64_t share = 0;
 };
 
+// A transfer's one row, or a row for each share and one for an amount the
+// shares leave; `add` is called from one place, so that it is made inline.
 template <typename Add>
 void for_each_row(const Exported& t, const EntryNames& none, Add add) {
-  if (t.sides.kind == TransactionKind::transfer) return add(Row{0, &none, t.record.amount});
-  for (std::size_t i = 0; i < t.shares.size(); ++i) {
-    add(Row{t.shares[i].property, t.property_names[i], t.shares[i].amount});
+  const bool transfer = t.sides.kind == TransactionKind::transfer;
+  const std::size_t shares = transfer ? 0 : t.shares.size();
+  const std::size_t rows = transfer ? 1 : shares + (t.unallocated != 0 ? 1 : 0);
+  const int64_t rest = transfer ? int64_t{t.record.amount} : t.unallocated;
+  for (std::size_t i = 0; i < rows; ++i) {
+    add(i < shares ? Row{t.shares[i].property, t.property_names[i], t.shares[i].amount}
+                   : Row{0, &none, rest});
   }
-  if (t.unallocated != 0) add(Row{0, &none, t.unallocated});
 }
 
 // What a row shows of the record: no payor/payee or account for a
