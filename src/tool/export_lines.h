@@ -61,7 +61,9 @@ inline constexpr std::size_t kCopySlack = 16;
 class ExportOutput {
  public:
   using Sink = std::function<void(std::string_view)>;
-  static constexpr std::size_t kPieceBytes = std::size_t{1} << 17;
+  // Half a megabyte: fewer writes cost the page cache less, up to about
+  // this size, past which the buffer's own memory costs more than it saves.
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 19;
   explicit ExportOutput(Sink sink, std::size_t capacity = kPieceBytes);
 
   // Room for `n` bytes from the returned place on; written bytes are kept
