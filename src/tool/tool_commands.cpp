@@ -161,7 +161,9 @@ int run_tool(const std::vector<std::string>& args, Drives& drives, const Setting
     out << kToolUsage;
     return out.flush() ? kToolDone : kToolFailed;
   }
-  const OpenedYear opened = read_year(drives, options.year);
+  YearRequest request = options.year;
+  request.with_change_log = options.command == "check";
+  const OpenedYear opened = read_year(drives, request);
   if (!opened.data) {
     err << "morvane-tool: " << opened.error << "\n";
     return kToolFailed;

@@ -141,7 +141,9 @@ OpenedYear read_year(Drives& drives, const YearRequest& request) {
       return refused(data.names[at] + ": cannot be read");
     }
   }
-  ChangeLogFile log = read_change_log_file(drives, change_log_name(names.prefix));
+  ChangeLogFile log = request.with_change_log
+                          ? read_change_log_file(drives, change_log_name(names.prefix))
+                          : ChangeLogFile{};
   load_year_lists(data);
   return {std::move(data), "", std::move(log)};
 }

@@ -20,6 +20,9 @@ std::optional<uint8_t> drive_code_named(std::string_view text);
 struct YearRequest {
   std::optional<int> year;           // the year list's active year when not given
   std::optional<std::string> drive;  // the year list's drive of the year when not given
+  // Whether the year's change log is read too (a year's worth of changes
+  // is megabytes that only the commands that check or show it need).
+  bool with_change_log = true;
 };
 
 // The year's data, or the message that says why it cannot be read (a file

@@ -245,7 +245,9 @@ int run_statement_command(const std::vector<std::string>& args, Drives& drives,
   }
   const std::optional<int> chosen = property_named(*options.property);
   if (!chosen) return refuse("--property is a property number from 1 to 250 or all");
-  const OpenedYear opened = read_year(drives, options.year);
+  YearRequest request = options.year;
+  request.with_change_log = false;
+  const OpenedYear opened = read_year(drives, request);
   if (!opened.data) {
     err << "morvane-tool: " << opened.error << "\n";
     return kToolFailed;
