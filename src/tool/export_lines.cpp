@@ -202,8 +202,8 @@ char* put_high_glyph(char* at, uint8_t code) {
 }
 
 // One PC character as UTF-8, a control byte blanked: room for kUtf8Room
-// bytes. The printable ASCII of nearly all names and comments is written
-// here; the rest goes to the table.
+// bytes. Printable ASCII, nearly every character of a name or a comment,
+// is written here; the characters from 128 up come from the table.
 inline char* put_utf8_char(char* at, char ch) {
   const auto code = static_cast<uint8_t>(ch);
   if (code >= 32 && code < 127) {
