@@ -26,7 +26,7 @@ struct BankSides {
   int bank = 0;       // the receiving bank (receipt, transfer) or the paying one
   int from_bank = 0;  // the paying bank of a transfer
 };
-// The same for the codes of a record's flags.
+// What the bank codes in a record's flags make.
 constexpr BankSides bank_sides_of_flags(uint8_t flags) {
   BankSides sides;
   int receipts = 0;
@@ -73,6 +73,7 @@ inline constexpr auto kBankSidesOfCodes = [] {
   }
   return table;
 }();
+// What a record's bank codes make.
 inline BankSides bank_sides(const JournalRecord& record) {
   return kBankSidesOfCodes[record.flags >> kBankCodesShift];
 }
