@@ -65,6 +65,23 @@ bool append_log_record(const HeldSave& save) noexcept {
   return false;
 }
 
+// Nothing is written when the ending comes: the save could not be logged.
+void refuse_save(HeldSave& save) noexcept {
+  save.log_fd = -1;
+  save.refused = 1;
+}
+
+// The owner's preparation, run while the ending signals are held back; one
+// that throws refuses the save.
+void run_preparation(HeldSave& save) noexcept {
+  if (save.prepare == nullptr || !*save.prepare) return;
+  try {
+    (*save.prepare)();
+  } catch (...) {
+    refuse_save(save);
+  }
+}
+
 }  // namespace
 
 EndingSave::EndingSave(Drives& drives, const std::string& dos_name, const void* data,
@@ -119,12 +136,7 @@ void EndingSave::set_preparation(std::function<void()> prepare) {
 }
 
 void EndingSave::prepare() noexcept {
-  if (!held_ || !prepare_) return;
-  try {
-    prepare_();
-  } catch (...) {
-    refuse();
-  }
+  if (held_) run_preparation(held_save);
 }
 
 void EndingSave::log_first(const File& log, std::int64_t end,
@@ -145,9 +157,7 @@ void EndingSave::log_nothing() {
 }
 
 void EndingSave::refuse() {
-  if (!held_) return;
-  held_save.log_fd = -1;
-  held_save.refused = 1;
+  if (held_) refuse_save(held_save);
 }
 
 bool write_ending_save() noexcept {
@@ -177,14 +187,7 @@ bool is_ending_request(int signal_number) noexcept {
 EndingSignalsLetThrough::EndingSignalsLetThrough() {
   if (!held_save.armed) return;
   // Still held back here, so nothing the preparation changes is seen half made.
-  if (held_save.prepare != nullptr && *held_save.prepare) {
-    try {
-      (*held_save.prepare)();
-    } catch (...) {
-      held_save.log_fd = -1;
-      held_save.refused = 1;
-    }
-  }
+  run_preparation(held_save);
   opened_ = ::sigprocmask(SIG_UNBLOCK, &held_save.held_back, nullptr) == 0;
 }
 
