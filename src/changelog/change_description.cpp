@@ -274,7 +274,7 @@ std::string other_file_place(const RecordWrite& write) {
     if (const std::optional<int> entry = list_entry_of_write(write))
       return list + " entry " + std::to_string(*entry);
     // Bytes 1-250 are the display order (a reorder).
-    const auto extent = static_cast<int64_t>(std::max(write.before.size(), write.after.size()));
+    const auto extent = static_cast<int64_t>(write.extent());
     if (write.record == 0 && write.offset >= 1 && write.offset <= kListItemCount &&
         write.offset + extent <= kListItemCount + 1) {
       return list + " display order";
@@ -287,7 +287,7 @@ std::string other_file_place(const RecordWrite& write) {
 
 std::optional<int> list_entry_of_write(const RecordWrite& write) {
   if (write.record != 0 || !list_of_letter(write.file)) return std::nullopt;
-  const auto extent = static_cast<int64_t>(std::max(write.before.size(), write.after.size()));
+  const auto extent = static_cast<int64_t>(write.extent());
   if (extent == 0 || write.offset < item_record_offset(1) || write.offset > kListFileSize)
     return std::nullopt;
   const int64_t first = (write.offset - kItemRecordsOffset) / kItemRecordSize;

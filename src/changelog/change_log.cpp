@@ -473,7 +473,7 @@ UnfinishedDecision decide_unfinished(const ChangeEntry& entry,
     const RecordWrite& write = entry.writes[n];
     static const std::vector<uint8_t> kNothing;
     const std::vector<uint8_t>& now = n < current.size() ? current[n] : kNothing;
-    const std::size_t larger = std::max(write.before.size(), write.after.size());
+    const std::size_t larger = write.extent();
     const bool after = holds_exactly(now, write.after, larger);
     const bool before = holds_exactly(now, write.before, larger);
     decision.holds_after.push_back(after);
@@ -492,8 +492,7 @@ std::optional<UnfinishedDecision> decide_unfinished(const ChangeEntry& entry,
   std::vector<std::vector<uint8_t>> current;
   current.reserve(entry.writes.size());
   for (const RecordWrite& write : entry.writes) {
-    std::optional<std::vector<uint8_t>> bytes =
-        read(write.file, write.offset, std::max(write.before.size(), write.after.size()));
+    std::optional<std::vector<uint8_t>> bytes = read(write.file, write.offset, write.extent());
     if (!bytes) return std::nullopt;
     current.push_back(std::move(*bytes));
   }

@@ -7,6 +7,7 @@
 // described byte by byte in docs/changelog.md.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -89,6 +90,8 @@ struct RecordWrite {
   int64_t offset = 0;
   std::vector<uint8_t> before;
   std::vector<uint8_t> after;
+  // The bytes the write covers: a record appended or cut has images of two lengths.
+  std::size_t extent() const { return std::max(before.size(), after.size()); }
   bool operator==(const RecordWrite&) const = default;
 };
 
