@@ -321,6 +321,19 @@ const char* kind_name(TransactionKind kind) {
   return "damaged";
 }
 
+// A CSV field and its comma; a number 0 is an empty field.
+char* put_csv_number(char* at, int number) {
+  if (number != 0) at = put_number(at, number);
+  *at++ = ',';
+  return at;
+}
+
+char* put_csv_text(char* at, std::string_view text) {
+  at = put_text(at, text);
+  *at++ = ',';
+  return at;
+}
+
 // "4 SMITH", or the number alone for an entry without a name.
 char* put_numbered(char* at, int number, std::string_view name) {
   at = put_number(at, number);
@@ -353,12 +366,8 @@ EntryNames entry_names(TextArena& texts, int number, std::string_view name, bool
     case ExportFormat::csv:
       names.name = texts.keep(put_csv_utf8(texts.room(room), name));
       if (property) {
-        char* at = texts.room(kNumberRoom + names.name.size() + 2);
-        if (number != 0) at = put_number(at, number);
-        *at++ = ',';
-        at = put_text(at, names.name);
-        *at++ = ',';
-        names.property_part = texts.keep(at);
+        char* const at = texts.room(kNumberRoom + names.name.size() + 2);
+        names.property_part = texts.keep(put_csv_text(put_csv_number(at, number), names.name));
       }
       break;
     case ExportFormat::json:
@@ -737,18 +746,6 @@ RowParts write_row_parts(std::string& memory, std::size_t room, Head write_head,
 std::size_t row_parts_room(const Listed& r, const Exported& t) {
   return kRowPartsRoom + t.date.size() + r.payor_payee_names->name.size() +
          r.account_names->name.size() + kUtf8Room * t.comment.size();
-}
-
-char* put_csv_number(char* at, int number) {
-  if (number != 0) at = put_number(at, number);
-  *at++ = ',';
-  return at;
-}
-
-char* put_csv_text(char* at, std::string_view text) {
-  at = put_text(at, text);
-  *at++ = ',';
-  return at;
 }
 
 void add_csv_rows(ExportOutput& out, const Exported& t, const EntryNames& none,
