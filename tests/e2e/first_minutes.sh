@@ -80,13 +80,7 @@ keys Escape
 wait_for "MAIN MENU"
 
 step '5. A (Enter Transaction), Enter; ↑ makes bank 1 a Receipt, Enter; type the month, Enter, the day, Enter, `850`, Enter, Enter (no check number), `*` and SMITH REALTY, Enter, `1`, Enter, `1`, Enter, a comment, Enter: the receipt is recorded. F10.'
-keys a
-wait_for "Press 'ENTER' To Go To First Empty Record"
-keys Enter
-wait_for "F8 = Initialize Bank Name"
-keys Up
-keys Enter
-wait_for "ALT/A = Quick Bank Balances"
+start_receipt
 for field in 3 1 850; do
   typed "$field"
   keys Enter

@@ -77,12 +77,7 @@ wait_for "MAIN MENU"
 
 # A receipt into bank 1: March 1, $850.00 from payor 1 for property 1,
 # account 1, shown before its comment is typed.
-keys a
-wait_for "Press 'ENTER' To Go To First Empty Record"
-keys Enter
-wait_for "F8 = Initialize Bank Name"
-keys Up Enter
-wait_for "ALT/A = Quick Bank Balances"
+start_receipt
 for field in 3 1 850; do
   typed "$field"
   keys Enter
