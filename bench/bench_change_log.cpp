@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "changelog/change_log.h"
+#include "changelog/change_log_report.h"
 #include "journal/records.h"
 #include "lists/list_file.h"
-#include "tool/change_log_report.h"
-#include "tool/year_data.h"
+#include "years/year_data.h"
 
 namespace morvane {
 namespace {

@@ -11,12 +11,12 @@
 
 #include "changelog/change_description.h"
 #include "changelog/change_log.h"
+#include "changelog/change_log_report.h"
 #include "changelog/change_log_writer.h"
 #include "journal/records.h"
 #include "lists/list_file.h"
 #include "support/harness.h"
 #include "support/tool_year.h"
-#include "tool/change_log_report.h"
 #include "tool/tool_commands.h"
 
 namespace morvane {

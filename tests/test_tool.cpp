@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "journal/records.h"
+#include "journal/year_transactions.h"
 #include "lists/list_file.h"
 #include "support/harness.h"
 #include "support/tool_year.h"
@@ -17,7 +18,6 @@
 #include "tool/integrity_check.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_files.h"
-#include "tool/year_transactions.h"
 
 namespace morvane {
 namespace {

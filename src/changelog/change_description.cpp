@@ -7,11 +7,11 @@
 
 #include "journal/breakdown_chain.h"
 #include "journal/listing_block.h"
+#include "journal/plain_texts.h"
 #include "journal/records.h"
 #include "journal/transaction_names.h"
+#include "journal/year_transactions.h"
 #include "lists/list_file.h"
-#include "tool/export_lines.h"
-#include "tool/year_transactions.h"
 
 namespace morvane {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "balances/balance_lines.h"
 #include "journal/money.h"
+#include "journal/plain_texts.h"
 #include "journal/transaction_names.h"
 #include "lists/list_file.h"
 #include "platform/cp437.h"
-#include "tool/export_lines.h"
 
 namespace morvane {
 namespace {

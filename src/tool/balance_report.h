@@ -8,7 +8,7 @@
 #include "balances/bank_balances.h"
 #include "balances/property_balances.h"
 #include "platform/settings.h"
-#include "tool/year_data.h"
+#include "years/year_data.h"
 
 namespace morvane {
 

@@ -6,6 +6,7 @@
 
 #include "journal/dates.h"
 #include "journal/money.h"
+#include "journal/plain_texts.h"
 #include "journal/records.h"
 #include "tool/balance_report.h"
 
@@ -34,12 +35,6 @@ int money_bank(uint8_t flags) {
 
 bool writable_amount(int64_t cents) {
   return cents >= -int64_t{kLargestAmount} && cents <= kLargestAmount;
-}
-
-std::string amount_text(int64_t cents) {
-  std::string text = format_total(cents);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
 }
 
 uint8_t flags_of(const std::array<uint8_t, 3>& effects) {

@@ -14,7 +14,7 @@
 #include "balances/property_balances.h"
 #include "journal/journal_state.h"
 #include "lists/list_state.h"
-#include "tool/year_data.h"
+#include "years/year_data.h"
 
 namespace morvane {
 

@@ -16,44 +16,21 @@
 #include <vector>
 
 #include "journal/breakdown_chain.h"
+#include "journal/plain_texts.h"
+#include "journal/year_transactions.h"
 #include "platform/settings.h"
-#include "tool/year_data.h"
-#include "tool/year_transactions.h"
+#include "years/year_data.h"
 
 namespace morvane {
 
 enum class ExportFormat { hledger, ledger, csv, json };
 std::optional<ExportFormat> export_format_named(std::string_view name);
 
-// "1991-01-05"; empty for a date that does not exist in the year.
-std::string iso_date(int year, bool leap_year, uint8_t month, uint8_t day);
-
-// The exact amount as the screens show it without the blanks: "-1,234.56";
-// "-1234.56" without the thousands commas.
-std::string amount_text(int64_t cents);
-std::string plain_amount_text(int64_t cents);
-
-// Text from the PC character set as UTF-8, control bytes blanked (line
-// feeds kept when asked).
-std::string utf8_text(std::string_view text, bool keep_line_feeds = false);
-// A name as it may stand in an account name or a tag value of a journal:
-// the characters that separate accounts, tags and comments (':' ',' ';')
-// blanked, runs of blanks made one, the ends trimmed.
-std::string journal_name(std::string_view text);
-
-std::string csv_field(std::string_view text);
-std::string json_string(std::string_view text);
-
 // A record the export leaves out because it is damaged: its number and why.
 struct ExportSkip {
   uint32_t transaction = 0;
   std::string reason;
 };
-
-// The export's output buffer and its texts reach kCopySlack bytes past
-// any room they give, so that short texts are copied in whole blocks of
-// that size, running past their ends on both sides (put_kept).
-inline constexpr std::size_t kCopySlack = 16;
 
 // The export's output: one buffer of fixed capacity that rows are written
 // into in place and that is handed to `sink` whole when the next piece does

@@ -3,10 +3,10 @@
 #include <array>
 
 #include "journal/money.h"
+#include "journal/plain_texts.h"
 #include "journal/records.h"
+#include "journal/year_transactions.h"
 #include "lists/list_file.h"
-#include "tool/export_lines.h"
-#include "tool/year_transactions.h"
 
 namespace morvane {
 namespace {

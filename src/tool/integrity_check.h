@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/year_data.h"
+#include "years/year_data.h"
 
 namespace morvane {
 

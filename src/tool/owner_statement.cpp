@@ -5,11 +5,11 @@
 
 #include "journal/breakdown_chain.h"
 #include "journal/dates.h"
+#include "journal/plain_texts.h"
 #include "journal/transaction_names.h"
+#include "journal/year_transactions.h"
 #include "lists/list_file.h"
 #include "platform/cp437.h"
-#include "tool/export_lines.h"
-#include "tool/year_transactions.h"
 
 namespace morvane {
 namespace {

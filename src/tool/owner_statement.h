@@ -13,7 +13,7 @@
 
 #include "journal/records.h"
 #include "platform/settings.h"
-#include "tool/year_data.h"
+#include "years/year_data.h"
 
 namespace morvane {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/plain_texts.h"
 #include "tool/cairo_library.h"
-#include "tool/export_lines.h"
 
 namespace morvane {
 namespace {

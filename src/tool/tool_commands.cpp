@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "balances/bank_balances.h"
+#include "journal/year_transactions.h"
 #include "platform/host.h"
 #include "tool/balance_report.h"
 #include "tool/export_lines.h"
@@ -12,7 +13,6 @@
 #include "tool/tool_log.h"
 #include "tool/tool_options.h"
 #include "tool/tool_statement.h"
-#include "tool/year_transactions.h"
 
 namespace morvane {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "tool/year_data.h"
+#include "years/year_data.h"
 
 namespace morvane {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "changelog/change_log_report.h"
 #include "platform/files.h"
 #include "platform/settings.h"
-#include "tool/change_log_report.h"
 #include "tool/tool_files.h"
-#include "tool/year_data.h"
+#include "years/year_data.h"
 
 namespace morvane {
 

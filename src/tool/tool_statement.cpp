@@ -14,13 +14,13 @@
 #include <ostream>
 #include <thread>
 
+#include "journal/year_transactions.h"
 #include "platform/cp437.h"
 #include "tool/owner_statement.h"
 #include "tool/statement_pdf.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_files.h"
 #include "tool/tool_options.h"
-#include "tool/year_transactions.h"
 
 namespace morvane {
 namespace {

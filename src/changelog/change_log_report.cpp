@@ -1,10 +1,10 @@
-#include "tool/change_log_report.h"
+#include "changelog/change_log_report.h"
 
 #include <algorithm>
 
 #include "changelog/change_description.h"
+#include "journal/plain_texts.h"
 #include "journal/records.h"
-#include "tool/export_lines.h"
 
 namespace morvane {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "journal/breakdown_chain.h"
 #include "journal/records.h"
-#include "tool/year_data.h"
+#include "years/year_data.h"
 
 namespace morvane {
 

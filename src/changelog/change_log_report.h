@@ -11,7 +11,7 @@
 
 #include "changelog/change_log.h"
 #include "platform/settings.h"
-#include "tool/year_data.h"
+#include "years/year_data.h"
 
 namespace morvane {
 

@@ -1,4 +1,4 @@
-#include "tool/year_data.h"
+#include "years/year_data.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tool/year_transactions.h"
+#include "journal/year_transactions.h"
 
 #include <algorithm>
 #include <array>
