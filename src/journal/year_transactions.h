@@ -1,6 +1,8 @@
-// A year's transactions as the command-line tool reports them: the kind
-// and banks from the bank-effect codes, the shares of each property from
-// the allocation chain, and the special name and comment from their files.
+// A year's transactions read from its files as they lie in memory
+// (YearData): the kind and banks from the bank-effect codes, the shares of
+// each property from the allocation chain, and the special name and comment
+// from their files; what the command-line tool and the change log's
+// descriptions tell of a transaction.
 #pragma once
 
 #include <array>

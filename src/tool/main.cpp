@@ -1,4 +1,6 @@
-// morvane-tool: export, balances and checks of a year's files from the command line.
+// morvane-tool: the process around run_tool, which runs every command (export,
+// balances, check, log, statement, carry-forward); here only the standard
+// streams, the environment's drives and settings, and the exit status.
 #include <cstdio>
 #include <ostream>
 #include <streambuf>

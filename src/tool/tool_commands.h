@@ -1,5 +1,6 @@
-// The commands of morvane-tool: export, balances and check, their options,
-// help and exit status.
+// morvane-tool's commands run from their arguments: run_tool hands log,
+// statement and carry-forward to their own files and runs export, balances
+// and check itself; the usage text, and the exit status every command gives.
 #pragma once
 
 #include <iosfwd>
