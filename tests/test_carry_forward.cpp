@@ -101,11 +101,11 @@ struct CarryYears {
   }
 
   int run(const std::vector<std::string>& args, std::string* out = nullptr,
-          std::string* err = nullptr) {
+          std::string* err = nullptr, const Settings& settings = {}) {
     Drives files = drives();
     std::ostringstream out_stream;
     std::ostringstream err_stream;
-    const int status = run_tool(args, files, Settings{}, out_stream, err_stream);
+    const int status = run_tool(args, files, settings, out_stream, err_stream);
     if (out) *out = out_stream.str();
     if (err) *err = err_stream.str();
     return status;
@@ -328,6 +328,50 @@ TEST(CarryForward, RefusalsLeaveTheNewYearByteForByte) {
   EXPECT_EQ(years.run(CarryYears::carry(), nullptr, &err), kToolFailed);
   EXPECT_NE(err.find("open in the program or another tool"), std::string::npos) << err;
   EXPECT_EQ(years.year_files(), before);
+}
+
+// --date is read in the date order of the setting, as every date of the
+// tool is: the opening transactions carry the day it names, and a day the
+// year lacks in that order is refused with the order named.
+TEST(CarryForward, TheDateIsReadInTheSettingsOrder) {
+  struct Case {
+    bool month_first;
+    std::optional<std::string> date;  // nothing: --date not given
+    std::optional<MonthDay> written;  // nothing: refused
+  };
+  const Case cases[] = {
+      {true, "1/2", MonthDay{1, 2}},         {false, "1/2", MonthDay{2, 1}},
+      {false, "13/12", MonthDay{12, 13}},    {true, "13/12", std::nullopt},
+      {false, "29/2", MonthDay{2, 29}},      {false, "2/28", std::nullopt},
+      {false, "31/4", std::nullopt},         {true, "2/30", std::nullopt},
+      {false, std::nullopt, MonthDay{1, 1}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = (c.month_first ? "M/D " : "D/M ") + c.date.value_or("none");
+    CarryYears years;
+    const Snapshot before = years.year_files();
+    Settings settings;
+    settings.month_first = c.month_first;
+    std::string err;
+    const int status =
+        years.run(c.date ? CarryYears::carry({"--date", *c.date}) : CarryYears::carry(), nullptr,
+                  &err, settings);
+    if (!c.written) {
+      EXPECT_EQ(status, kToolFailed) << what;
+      const std::string reason =
+          "--date " + *c.date + ": not a day of 1992 (" + (c.month_first ? "M/D" : "D/M") + ")";
+      EXPECT_NE(err.find(reason), std::string::npos) << what << ": " << err;
+      EXPECT_EQ(years.year_files(), before) << what;
+      continue;
+    }
+    ASSERT_EQ(status, kToolDone) << what << ": " << err;
+    const Bytes journal = read_bytes(years.drive / "MVN1992J");
+    ASSERT_GE(journal.size(), std::size_t{kJournalRecordSize}) << what;
+    for (std::size_t at = 0; at + kJournalRecordSize <= journal.size(); at += kJournalRecordSize) {
+      EXPECT_EQ(journal[at + kJournalMonthAt], c.written->month) << what << " at " << at;
+      EXPECT_EQ(journal[at + kJournalDayAt], c.written->day) << what << " at " << at;
+    }
+  }
 }
 
 // Killed before each of its write points in turn, the carry-forward leaves

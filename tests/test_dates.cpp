@@ -22,6 +22,36 @@ TEST(DaysInMonth, CommonAndLeapYears) {
   EXPECT_EQ(days_in_month(13, true), 0);
 }
 
+// Day numbers from 1970-01-01 and back, across the century rules, and the
+// day of each date the calendar has from 1600 to 2400 after the one before.
+TEST(CivilDays, NumbersAndDatesEachTheOthersInverse) {
+  struct Case {
+    CivilDay date;
+    int64_t number;
+  };
+  const Case cases[] = {
+      {{1970, 1, 1}, 0},     {{1969, 12, 31}, -1},    {{2000, 2, 29}, 11016},
+      {{2000, 3, 1}, 11017}, {{1900, 3, 1}, -25508},  {{1600, 2, 29}, -135081},
+      {{2100, 3, 1}, 47541}, {{2023, 11, 14}, 19675}, {{0, 3, 1}, -719468},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(civil_day_number(c.date), c.number) << c.date.year << "-" << c.date.month;
+    EXPECT_EQ(civil_day_of(c.number), c.date) << c.number;
+  }
+  for (int year : {1900, 2100, 1991, 2086}) EXPECT_FALSE(is_leap_year(year)) << year;
+  for (int year : {1600, 2000, 1960, 2084}) EXPECT_TRUE(is_leap_year(year)) << year;
+  int64_t number = civil_day_number({1600, 1, 1});
+  for (int year = 1600; year <= 2400; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= days_in_month(month, is_leap_year(year)); ++day) {
+        ASSERT_EQ(civil_day_number({year, month, day}), number) << year << "-" << month;
+        ASSERT_EQ(civil_day_of(number), (CivilDay{year, month, day})) << number;
+        ++number;
+      }
+    }
+  }
+}
+
 TEST(CheckDatePart, BothOrdersInLeapAndCommonYears) {
   using O = DateOutcome;
   struct Case {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "balances/interest.h"
+#include "journal/dates.h"
 #include "journal/money.h"
 #include "support/generated_year.h"
 #include "test_journal_fixture.h"
@@ -54,7 +55,7 @@ TEST(InterestDays, DayNumbersFollowTheYear) {
       {12, 31, true, 366}, {12, 31, false, 365}, {13, 4, false, 4},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(day_number(c.month, c.day, c.leap), c.expected)
+    EXPECT_EQ(day_of_year(c.month, c.day, c.leap), c.expected)
         << c.month << "/" << c.day << (c.leap ? " leap" : "");
   }
 }
@@ -141,7 +142,7 @@ std::vector<BalanceEntry> reference_entries(std::span<const uint8_t> journal,
                                       record.bank_effect(3)};
     if (record.deleted() || codes[0] + codes[1] + codes[2] == 6 || n == skipped) continue;
     const int8_t sign = std::count(codes.begin(), codes.end(), kDisbursement) != 0 ? -1 : 1;
-    const auto day = static_cast<uint16_t>(day_number(record.month, record.day, leap_year));
+    const auto day = static_cast<uint16_t>(day_of_year(record.month, record.day, leap_year));
     auto add = [&](int property, int32_t amount) {
       entries.push_back({amount, static_cast<uint8_t>(property), sign, day});
     };

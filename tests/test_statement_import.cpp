@@ -62,9 +62,9 @@ TEST(StatementImport, DatesAndAmountsAsBanksWriteThem) {
       {"1.2.3", {}},
   };
   for (const AmountCase& c : amounts) EXPECT_EQ(parse_statement_amount(c.text), c.cents) << c.text;
-  EXPECT_EQ(day_number({1970, 1, 1}), 0);
-  EXPECT_EQ(day_number({1993, 3, 1}) - day_number({1993, 2, 28}), 1);
-  EXPECT_EQ(day_number({1992, 3, 1}) - day_number({1992, 2, 28}), 2);
+  EXPECT_EQ(civil_day_number({1970, 1, 1}), 0);
+  EXPECT_EQ(civil_day_number({1993, 3, 1}) - civil_day_number({1993, 2, 28}), 1);
+  EXPECT_EQ(civil_day_number({1992, 3, 1}) - civil_day_number({1992, 2, 28}), 2);
 }
 
 TEST(StatementImport, EachCsvColumnStyle) {

@@ -555,6 +555,52 @@ TEST(ToolCommands, RefusalsNameTheFileAndExitWithTwo) {
   EXPECT_EQ(tool.out, kToolUsage);
 }
 
+// Every command reads the line one way: an option's value given after it or
+// after '=', the command word wherever it stands among the options, the
+// shared options' refusals in the same words, and another command's option
+// refused as an unexpected argument.
+TEST(ToolCommands, EveryCommandReadsItsArgumentsTheSameWay) {
+  ToolRun tool;
+  testing::write_tool_year(tool.dir.path(), kSmallYear);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* said;  // the start of standard output when done, else in standard error
+  };
+  const Case cases[] = {
+      {{"log", "--year=1991", "--json"}, kToolDone, "[]\n"},
+      {{"--year", "1991", "--json", "log"}, kToolDone, "[]\n"},
+      {{"statement", "--property=1", "--format=csv"}, kToolDone, "property,property_name,"},
+      {{"--property", "1", "--format", "csv", "statement"}, kToolDone, "property,property_name,"},
+      {{"--drive=C", "balances"}, kToolDone, "YEAR 1991\n"},
+      {{"statement", "--help"}, kToolDone, "Usage: morvane-tool statement"},
+      {{"-h", "log"}, kToolDone, "Usage: morvane-tool log"},
+      {{"carry-forward", "--help"}, kToolDone, "Usage: morvane-tool COMMAND"},
+      {{"export", "--drive"}, kToolFailed, "--drive needs a drive such as D"},
+      {{"log", "--drive"}, kToolFailed, "--drive needs a drive such as D"},
+      {{"statement", "--property", "1", "--drive"}, kToolFailed, "--drive needs a drive such as D"},
+      {{"log", "--year", "19x1"}, kToolFailed, "--year needs a year such as 1991"},
+      {{"statement", "--year=", "--property", "1"}, kToolFailed, "--year needs a year"},
+      {{"carry-forward", "--year", "1991"}, kToolFailed, "unexpected argument --year"},
+      {{"export", "--property", "1"}, kToolFailed, "unexpected argument --property"},
+      {{"log", "--since=2026-01-31", "--title", "x"}, kToolFailed, "unexpected argument --title"},
+      {{"statement", "--property", "1", "--json"}, kToolFailed, "unexpected argument --json"},
+      {{"log", "log"}, kToolFailed, "unexpected argument log"},
+      {{"balances", "export"}, kToolFailed, "unexpected argument export"},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& arg : c.args) what += arg + " ";
+    EXPECT_EQ(tool.run(c.args), c.status) << what << tool.err;
+    if (c.status == kToolDone) {
+      EXPECT_TRUE(tool.out.starts_with(c.said)) << what << tool.out.substr(0, 80);
+    } else {
+      EXPECT_NE(tool.err.find(c.said), std::string::npos) << what << tool.err;
+      EXPECT_EQ(tool.out, "") << what;
+    }
+  }
+}
+
 TEST(ToolCommands, DamagedFilesMakeExitOne) {
   ToolRun tool;
   testing::write_tool_year(tool.dir.path(), kSmallYear);

@@ -28,12 +28,12 @@ struct StatementRun {
   std::string out;
   std::string err;
 
-  int run(std::vector<std::string> args) {
+  int run(std::vector<std::string> args, const Settings& settings = {}) {
     args.insert(args.begin(), "statement");
     Drives drives(dir.path().string(), [](const std::string&) { return std::nullopt; });
     std::ostringstream out_stream;
     std::ostringstream err_stream;
-    const int status = run_tool(args, drives, Settings{}, out_stream, err_stream);
+    const int status = run_tool(args, drives, settings, out_stream, err_stream);
     out = out_stream.str();
     err = err_stream.str();
     return status;
@@ -382,6 +382,57 @@ TEST(ToolStatement, ThePdfReadsBackWithTheSameFigures) {
             0);
   const std::string every = read_text(text);
   EXPECT_NE(every.find("\fFIRST NATIONAL\nOwner Statement: Property 2  "), std::string::npos);
+}
+
+// --from and --to are read in the date order of the setting: the same
+// period typed either way gives the same statement, whose CSV dates are ISO
+// whatever the order; a date the year lacks in that order is refused with
+// the order named.
+TEST(ToolStatement, PeriodDatesAreReadInTheSettingsOrder) {
+  StatementRun run;
+  testing::write_tool_year(run.dir.path(), {1991, 'C', 200, 300, 3});
+  struct Case {
+    bool month_first;
+    std::vector<std::string> dates;
+    const char* opening;  // the opening row's date; nullptr when refused
+    const char* closing;  // the closing row's date, or what the refusal says
+  };
+  const Case cases[] = {
+      {true, {"--from", "3/10", "--to", "8/20"}, "1991-03-10", "1991-08-20"},
+      {false, {"--from", "10/3", "--to", "20/8"}, "1991-03-10", "1991-08-20"},
+      {false, {"--from", "1/2", "--to", "28/2"}, "1991-02-01", "1991-02-28"},
+      {false, {"--from=13/1", "--to=31/12"}, "1991-01-13", "1991-12-31"},
+      {false, {"--to", "2/28"}, nullptr, "--to 2/28: 1991 has no such date (D/M)"},
+      {false, {"--from", "29/2"}, nullptr, "--from 29/2: 1991 has no such date (D/M)"},
+      {true, {"--from", "28/2"}, nullptr, "--from 28/2: 1991 has no such date (M/D)"},
+  };
+  std::map<std::string, std::string> by_period;  // the CSV of each period
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.month_first = c.month_first;
+    std::vector<std::string> args{"--property", "1", "--format", "csv"};
+    args.insert(args.end(), c.dates.begin(), c.dates.end());
+    const std::string what = (c.month_first ? "M/D" : "D/M") + std::string(" ") + c.dates[1];
+    const int status = run.run(args, settings);
+    if (c.opening == nullptr) {
+      EXPECT_EQ(status, kToolFailed) << what;
+      EXPECT_NE(run.err.find(c.closing), std::string::npos) << what << ": " << run.err;
+      EXPECT_EQ(run.out, "") << what;
+      continue;
+    }
+    ASSERT_EQ(status, kToolDone) << what << ": " << run.err;
+    const auto rows = csv_rows(run.out);
+    ASSERT_GE(rows.size(), 3u) << what;
+    EXPECT_EQ(rows[1][kKind], "opening") << what;
+    EXPECT_EQ(rows[1][kDate], c.opening) << what;
+    EXPECT_EQ(rows.back()[kKind], "closing") << what;
+    EXPECT_EQ(rows.back()[kDate], c.closing) << what;
+    const std::string period = std::string(c.opening) + " " + c.closing;
+    const auto [kept, first] = by_period.emplace(period, run.out);
+    if (!first) {
+      EXPECT_EQ(run.out, kept->second) << what;
+    }
+  }
 }
 
 // Wrong arguments, dates the year lacks and outputs that cannot be written

@@ -12,8 +12,6 @@
 namespace morvane {
 namespace {
 
-constexpr std::array<int, 13> kDaysBeforeMonth = {0,   0,   31,  59,  90,  120, 151,
-                                                  181, 212, 243, 273, 304, 334};
 constexpr double kShareRounding = 0.49;
 constexpr int kNumberWidth = 5;
 constexpr int kNameWidth = 40;
@@ -86,11 +84,6 @@ int64_t whole_cents(double cents) {
 
 }  // namespace
 
-int day_number(int month, int day, bool leap_year) {
-  if (month < 1 || month > 12) return day;
-  return day + kDaysBeforeMonth[static_cast<std::size_t>(month)] + (leap_year && month > 2 ? 1 : 0);
-}
-
 namespace {
 
 // The largest day number a record's bytes can give: 31 December's days
@@ -111,7 +104,7 @@ constexpr std::array<int8_t, 256> make_signs() {
 }
 constexpr std::array<int8_t, 256> kSigns = make_signs();
 
-// Per month byte, the days before it, as day_number counts them: in a
+// Per month byte, the days before it, as day_of_year counts them: in a
 // common year (index 0) and a leap year (index 1).
 using DaysBefore = std::array<uint16_t, 256>;
 constexpr std::array<DaysBefore, 2> make_days_before() {
@@ -119,8 +112,7 @@ constexpr std::array<DaysBefore, 2> make_days_before() {
   for (int leap = 0; leap <= 1; ++leap) {
     for (int month = 1; month <= 12; ++month) {
       before[static_cast<std::size_t>(leap)][static_cast<std::size_t>(month)] =
-          static_cast<uint16_t>(kDaysBeforeMonth[static_cast<std::size_t>(month)] +
-                                (leap == 1 && month > 2 ? 1 : 0));
+          static_cast<uint16_t>(day_of_year(month, 0, leap == 1));
     }
   }
   return before;

@@ -23,11 +23,6 @@ namespace morvane {
 // Index 0 is all properties together, 1-250 the properties.
 inline constexpr int kBalanceIndexes = kListItemCount + 1;
 
-// The day of the year: day + the days before its month (February as the
-// year has it). The day is not checked against its month; a month outside
-// 1-12 counts no days before it.
-int day_number(int month, int day, bool leap_year);
-
 // The entries of every journal record (24-byte records from number 1; a
 // trailing part record is ignored) into `work`, sorted by day number and
 // stable: the records of one day in file order, each record's entries

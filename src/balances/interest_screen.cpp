@@ -217,8 +217,8 @@ bool choose_period(App& app, DayRange& range) {
     if (enter_period(app) != PeriodExit::entered) return false;
     const PeriodDates dates = period_dates(app);
     const bool leap = app.years.files.leap_year;
-    range = {day_number(dates.begin_month, dates.begin_day, leap),
-             day_number(dates.end_month, dates.end_day, leap)};
+    range = {day_of_year(dates.begin_month, dates.begin_day, leap),
+             day_of_year(dates.end_month, dates.end_day, leap)};
     clear_rows(app.screen, kClearedRow, kClearedRow);
     if (range.first <= range.last) return true;
     if (!wait_for_period_again(app)) return false;

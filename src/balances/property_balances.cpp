@@ -34,6 +34,10 @@ constexpr bool is_property(int number) {
 
 }  // namespace
 
+int property_direction(uint8_t flags) {
+  return kDirections[flags];
+}
+
 bool PropertyBalances::any_negative() const {
   return std::any_of(entries.begin() + 1, entries.end(), [](int64_t entry) { return entry < 0; });
 }

@@ -24,6 +24,12 @@ struct PropertyBalances {
   bool any_negative() const;
 };
 
+// The direction a record with `flags` moves the property balances: +1 when
+// it pays into some bank, -1 when it pays out of one, 0 for a deleted record
+// and a transfer. Every figure by property (the screens', the owner
+// statements') takes a record's sign from here.
+int property_direction(uint8_t flags);
+
 // Breakdown records fetched a block at a time when a chain first reaches
 // them, each block read once, and never past record 65,535 however large
 // the file is.

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 
 #include "journal/breakdown_chain.h"
+#include "journal/dates.h"
 #include "journal/listing_block.h"
 #include "journal/plain_texts.h"
 #include "journal/records.h"
 #include "journal/transaction_names.h"
 #include "journal/year_transactions.h"
 #include "lists/list_file.h"
+#include "years/data_file_names.h"
 
 namespace morvane {
 namespace {
@@ -243,16 +244,10 @@ std::string size_text(const std::vector<uint8_t>& image) {
 }
 
 std::optional<ListKind> list_of_letter(char letter) {
-  switch (letter) {
-    case 'I':
-      return kPropertyList;
-    case 'P':
-      return kPayorPayeeList;
-    case 'A':
-      return kAccountList;
-    default:
-      return std::nullopt;
+  for (const ListKind kind : {kPropertyList, kPayorPayeeList, kAccountList}) {
+    if (data_file_letter(list_file_of(kind)) == letter) return kind;
   }
+  return std::nullopt;
 }
 
 std::string list_title(ListKind kind) {
@@ -401,7 +396,6 @@ std::string utc_time_text(int64_t seconds) {
 }
 
 std::string iso_utc_time(int64_t seconds) {
-  using namespace std::chrono;
   // Days and the second within the day, rounded towards the past.
   int64_t days = seconds / 86400;
   int64_t rest = seconds % 86400;
@@ -409,11 +403,10 @@ std::string iso_utc_time(int64_t seconds) {
     rest += 86400;
     --days;
   }
-  const year_month_day date{sys_days{std::chrono::days{days}}};
+  const CivilDay date = civil_day_of(days);
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", date.year, date.month,
+                date.day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
                 static_cast<int>(rest % 60));
   return text;
 }
@@ -428,11 +421,11 @@ std::optional<int64_t> utc_day_start(std::string_view iso_date) {
       parts[p] = parts[p] * 10 + (iso_date[at] - '0');
     }
   }
-  using namespace std::chrono;
-  const year_month_day date{year{parts[0]}, month{static_cast<unsigned>(parts[1])},
-                            day{static_cast<unsigned>(parts[2])}};
-  if (!date.ok()) return std::nullopt;
-  return int64_t{sys_days{date}.time_since_epoch().count()} * 86400;
+  const CivilDay date{parts[0], parts[1], parts[2]};
+  if (date.day < 1 || date.day > days_in_month(date.month, is_leap_year(date.year))) {
+    return std::nullopt;
+  }
+  return civil_day_number(date) * 86400;
 }
 
 ChangeAction journal_rewrite_action(const JournalRecord& before, const JournalRecord& after) {

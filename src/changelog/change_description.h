@@ -15,14 +15,9 @@
 #include "changelog/change_log.h"
 #include "journal/records.h"
 #include "lists/list_state.h"
+#include "years/year_state.h"
 
 namespace morvane {
-
-// The letters of the four transaction files, as writes name them.
-inline constexpr char kJournalLetter = 'J';
-inline constexpr char kBreakdownLetter = 'B';
-inline constexpr char kSpecialLetter = 'S';
-inline constexpr char kCommentLetter = 'C';
 
 // One field of one transaction before and after an entry, or, with
 // transaction 0, a record of another file ("file P record 12").

@@ -196,12 +196,6 @@ class HistoryWriter {
 
 }  // namespace
 
-std::optional<DataFile> data_file_of_letter(char letter) {
-  const auto found = std::find(kDataFileLetters.begin(), kDataFileLetters.end(), letter);
-  if (found == kDataFileLetters.end()) return std::nullopt;
-  return static_cast<DataFile>(found - kDataFileLetters.begin());
-}
-
 RecordReader year_data_reader(const YearData& data) {
   return [&data](char letter, int64_t offset,
                  std::size_t count) -> std::optional<std::vector<uint8_t>> {

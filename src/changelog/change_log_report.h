@@ -46,7 +46,4 @@ std::vector<ChangeLogFinding> check_change_log(const YearData& data, const Parse
 std::string change_log_finding_line(const YearData& data, const std::string& log_name,
                                     const ChangeLogFinding& finding);
 
-// The data file of a letter of the eight, nothing for any other.
-std::optional<DataFile> data_file_of_letter(char letter);
-
 }  // namespace morvane

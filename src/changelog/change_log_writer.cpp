@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/host.h"
+#include "years/data_file_names.h"
 #include "years/year_state.h"
 
 namespace morvane {
@@ -243,23 +244,23 @@ std::optional<RecordWrite> record_write(File& file, char letter, uint32_t record
 std::optional<RecordWrite> journal_record_write(File& journal, uint32_t n,
                                                 const JournalRecord& after) {
   const JournalBytes bytes = encode(after);
-  return record_write(journal, 'J', n, journal_offset(n), bytes);
+  return record_write(journal, kJournalLetter, n, journal_offset(n), bytes);
 }
 
 std::optional<RecordWrite> breakdown_record_write(File& breakdown, uint32_t r,
                                                   const BreakdownRecord& after) {
   const BreakdownBytes bytes = encode(after);
-  return record_write(breakdown, 'B', r, breakdown_offset(r), bytes);
+  return record_write(breakdown, kBreakdownLetter, r, breakdown_offset(r), bytes);
 }
 
 std::optional<RecordWrite> special_record_write(File& special, uint32_t n,
                                                 const SpecialPayorPayeeRecord& after) {
-  return record_write(special, 'S', n, special_offset(n), after.name);
+  return record_write(special, kSpecialLetter, n, special_offset(n), after.name);
 }
 
 std::optional<RecordWrite> comment_record_write(File& comment, uint32_t n,
                                                 const CommentRecord& after) {
-  return record_write(comment, 'C', n, comment_offset(n), after.text);
+  return record_write(comment, kCommentLetter, n, comment_offset(n), after.text);
 }
 
 namespace {
@@ -272,10 +273,10 @@ struct RehearsedFile {
 };
 
 constexpr RehearsedFile kRehearsedFiles[] = {
-    {&DataFileSet::journal, 'J', kJournalRecordSize, 1},
-    {&DataFileSet::special, 'S', kSpecialRecordSize, 1},
-    {&DataFileSet::comment, 'C', kCommentRecordSize, 1},
-    {&DataFileSet::breakdown, 'B', kBreakdownRecordSize, 0},
+    {&DataFileSet::journal, kJournalLetter, kJournalRecordSize, 1},
+    {&DataFileSet::special, kSpecialLetter, kSpecialRecordSize, 1},
+    {&DataFileSet::comment, kCommentLetter, kCommentRecordSize, 1},
+    {&DataFileSet::breakdown, kBreakdownLetter, kBreakdownRecordSize, 0},
 };
 
 }  // namespace
@@ -367,26 +368,9 @@ std::optional<RecordWrite> changed_span(char file, uint32_t record, std::span<co
 RecordReader open_files_reader(DataFileSet& files) {
   return [&files](char letter, int64_t offset,
                   std::size_t count) -> std::optional<std::vector<uint8_t>> {
-    File* file = nullptr;
-    switch (letter) {
-      case 'J':
-        file = &files.journal;
-        break;
-      case 'S':
-        file = &files.special;
-        break;
-      case 'C':
-        file = &files.comment;
-        break;
-      case 'B':
-        file = &files.breakdown;
-        break;
-      case 'E':
-        file = &files.address;
-        break;
-      default:
-        return std::nullopt;
-    }
+    const std::optional<DataFile> kind = data_file_of_letter(letter);
+    File* file = kind ? files.open_file(*kind) : nullptr;
+    if (file == nullptr) return std::nullopt;
     if (!file->is_open()) return std::nullopt;
     return bytes_at(*file, offset, count);
   };
@@ -419,23 +403,6 @@ bool open_year_change_log(ChangeLogWriter& log, Drives& drives, const std::strin
   return true;
 }
 
-// As far as a file's record numbers reach: a damaged file may be far
-// longer (a sparse one of many gigabytes), and nothing past that is ever read.
-int64_t baseline_reach(char letter) {
-  switch (letter) {
-    case 'J':
-      return int64_t{kMaxTransactions} * kJournalRecordSize;
-    case 'S':
-      return int64_t{kMaxTextRecord} * kSpecialRecordSize;
-    case 'C':
-      return int64_t{kMaxTextRecord} * kCommentRecordSize;
-    case 'B':
-      return (int64_t{kMaxBreakdownRecord} + 1) * kBreakdownRecordSize;
-    default:
-      return int64_t{1} << 20;  // the lists and the address file are far smaller
-  }
-}
-
 bool read_year_images(Drives& drives, const std::string& prefix,
                       std::array<std::optional<std::vector<uint8_t>>, 8>& images,
                       LogFailure& failure) {
@@ -448,9 +415,11 @@ bool read_year_images(Drives& drives, const std::string& prefix,
       failure = {name, file.failure_reason()};
       return false;
     }
+    // As far as record numbers reach, as the tool reads it: a damaged file
+    // may be far longer (a sparse one of many gigabytes).
     const int64_t length = file.length();
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(
-        std::clamp<int64_t>(length, 0, baseline_reach(kDataFileLetters[at]))));
+    const auto reach = static_cast<int64_t>(readable_bytes(static_cast<DataFile>(at)));
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(std::clamp<int64_t>(length, 0, reach)));
     if (length < 0 || (!bytes.empty() && !file.read_at(0, bytes.data(), bytes.size()))) {
       failure = {name, "it cannot be read"};
       return false;

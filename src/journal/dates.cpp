@@ -1,6 +1,7 @@
 #include "journal/dates.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "platform/pc_keyboard.h"
@@ -24,6 +25,51 @@ const char* name_in(const T& names, int index) {
 int days_in_month(int month, bool leap_year) {
   if (month < 1 || month > 12) return 0;
   return kDaysInMonth[leap_year ? 1 : 0][month];
+}
+
+int64_t civil_day_number(const CivilDay& date) {
+  // Years counted from March, so that February ends the year.
+  const int64_t y = int64_t{date.year} - (date.month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t year_of_era = y - era * 400;
+  const int64_t m = date.month;
+  const int64_t into_year = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + date.day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + into_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+CivilDay civil_day_of(int64_t day_number) {
+  // The inverse of civil_day_number, in the same March-based eras.
+  const int64_t z = day_number + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t day_of_era = z - era * 146097;
+  const int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int64_t into_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t shifted_month = (5 * into_year + 2) / 153;
+  const int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+  const int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  return {static_cast<int>(year), static_cast<int>(month),
+          static_cast<int>(into_year - (153 * shifted_month + 2) / 5 + 1)};
+}
+
+std::optional<MonthDay> parse_month_day(std::string_view text, bool month_first, bool leap_year) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view digits) -> std::optional<int> {
+    int value = 0;
+    if (digits.empty() || digits.size() > 2) return std::nullopt;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+  };
+  const std::optional<int> first = number(text.substr(0, slash));
+  const std::optional<int> second = number(text.substr(slash + 1));
+  if (!first || !second) return std::nullopt;
+  const int month = month_first ? *first : *second;
+  const int day = month_first ? *second : *first;
+  if (day < 1 || day > days_in_month(month, leap_year)) return std::nullopt;
+  return MonthDay{static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
 }
 
 int two_digit_value(std::string_view cells) {

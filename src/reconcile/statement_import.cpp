@@ -31,10 +31,6 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-bool is_leap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 // Digits only, at most `most` of them.
 std::optional<int> number_of(std::string_view text, std::size_t most) {
   if (text.empty() || text.size() > most) return std::nullopt;
@@ -92,17 +88,6 @@ std::string field(const std::vector<std::string>& row, int column) {
 
 }  // namespace
 
-int64_t day_number(const CivilDay& date) {
-  // Days from civil, counting years from March so February ends the year.
-  const int64_t y = int64_t{date.year} - (date.month <= 2 ? 1 : 0);
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t year_of_era = y - era * 400;
-  const int64_t m = date.month;
-  const int64_t day_of_year = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + date.day - 1;
-  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
-
 std::optional<CivilDay> parse_statement_date(std::string_view text, bool month_first) {
   text = trimmed(text);
   CivilDay date;
@@ -125,7 +110,7 @@ std::optional<CivilDay> parse_statement_date(std::string_view text, bool month_f
     date = {*year, month_first ? *first : *second, month_first ? *second : *first};
   }
   if (date.month < 1 || date.month > 12 || date.day < 1 ||
-      date.day > days_in_month(date.month, is_leap(date.year)))
+      date.day > days_in_month(date.month, is_leap_year(date.year)))
     return std::nullopt;
   return date;
 }
@@ -316,7 +301,7 @@ StatementMatch match_statement(const std::vector<StatementLine>& lines,
     const int mark = record.cleared_statement(bank);
     if (mark != 0 && mark != statement) continue;
     const int64_t cents = effect == kReceipt ? int64_t{record.amount} : -int64_t{record.amount};
-    candidates.push_back({day_number({year, record.month, record.day}), cents, entry.number,
+    candidates.push_back({civil_day_number({year, record.month, record.day}), cents, entry.number,
                           record.check_number, mark == statement, false});
   }
   // By amount, each list in date order; by check number and amount.
@@ -334,7 +319,7 @@ StatementMatch match_statement(const std::vector<StatementLine>& lines,
 
   StatementMatch match;
   match.lines.resize(lines.size());
-  const int64_t last_day = day_number(statement_day);
+  const int64_t last_day = civil_day_number(statement_day);
   auto take = [&](std::size_t l, uint32_t c) {
     Candidate& candidate = candidates[c];
     candidate.used = true;
@@ -358,7 +343,7 @@ StatementMatch match_statement(const std::vector<StatementLine>& lines,
       ++match.unmatched;
       continue;
     }
-    if (day_number(lines[l].posted) > last_day) {
+    if (civil_day_number(lines[l].posted) > last_day) {
       match.lines[l].match = LineMatch::after_statement;
       settled[l] = true;
       ++match.after_statement;
@@ -367,7 +352,7 @@ StatementMatch match_statement(const std::vector<StatementLine>& lines,
     if (lines[l].check_number == 0) continue;
     const auto found = by_check.find(lines[l].cents * 65536 + lines[l].check_number);
     if (found == by_check.end()) continue;
-    const int64_t day = day_number(lines[l].posted);
+    const int64_t day = civil_day_number(lines[l].posted);
     std::optional<uint32_t> best;
     for (uint32_t c : found->second) {
       if (candidates[c].used) continue;
@@ -382,7 +367,7 @@ StatementMatch match_statement(const std::vector<StatementLine>& lines,
     if (settled[l]) continue;
     LineOutcome& outcome = match.lines[l];
     const auto found = by_amount.find(lines[l].cents);
-    const int64_t day = day_number(lines[l].posted);
+    const int64_t day = civil_day_number(lines[l].posted);
     std::vector<uint32_t> nearest;
     int64_t distance = 0;
     if (found != by_amount.end()) {

@@ -10,18 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/dates.h"
 #include "reports/working_set.h"
 
 namespace morvane {
-
-struct CivilDay {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  bool operator==(const CivilDay&) const = default;
-};
-// Days since 1970-01-01 (proleptic Gregorian), for distances between dates.
-int64_t day_number(const CivilDay& date);
 
 struct StatementLine {
   CivilDay posted;

@@ -1,7 +1,6 @@
 #include "tool/carry_forward.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 
 #include "journal/dates.h"
@@ -54,8 +53,8 @@ CurrentTransaction opening_transaction(const CarryForwardRequest& request,
   t.bank_effects = effects;
   t.record.flags = flags_of(effects);
   t.record.amount = static_cast<int32_t>(amount);
-  t.record.month = static_cast<uint8_t>(request.date.month);
-  t.record.day = static_cast<uint8_t>(request.date.day);
+  t.record.month = request.date.month;
+  t.record.day = request.date.day;
   t.comment = kOpeningBalanceComment;
   t.comment_marked = true;
   t.record.comment_link = new_text_link(next.comment++);
@@ -98,23 +97,6 @@ BankPropertyBalances bank_property_balances(const YearData& data) {
   for (std::size_t b = 0; b < kBankCount; ++b)
     add_property_records(split.banks[b], records[b], blocks);
   return split;
-}
-
-std::optional<OpeningDate> parse_opening_date(std::string_view text, bool leap_year) {
-  const std::size_t slash = text.find('/');
-  if (slash == std::string_view::npos) return std::nullopt;
-  auto number = [](std::string_view digits) -> std::optional<int> {
-    int value = 0;
-    if (digits.empty() || digits.size() > 2) return std::nullopt;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
-  };
-  const std::optional<int> month = number(text.substr(0, slash));
-  const std::optional<int> day = number(text.substr(slash + 1));
-  if (!month || !day || *month < 1 || *month > 12) return std::nullopt;
-  if (*day < 1 || *day > days_in_month(*month, leap_year)) return std::nullopt;
-  return OpeningDate{*month, *day};
 }
 
 CarryForwardPlan plan_carry_forward(const YearData& from, const CarryForwardRequest& request) {
@@ -247,14 +229,14 @@ std::vector<PlacedRecord> opening_records(const std::vector<CurrentTransaction>&
     const JournalRecord& record = t.record;
     if (record.payor_payee == kSpecialPayorPayee && record.special_link != 0) {
       const auto name = special_record_of(t.special_name).name;
-      placed.push_back({'S',
+      placed.push_back({kSpecialLetter,
                         record.special_link,
                         special_offset(record.special_link),
                         {name.begin(), name.end()}});
     }
     if (record.comment_link != 0) {
       const auto text = comment_record_of(t.comment).text;
-      placed.push_back({'C',
+      placed.push_back({kCommentLetter,
                         record.comment_link,
                         comment_offset(record.comment_link),
                         {text.begin(), text.end()}});
@@ -270,11 +252,11 @@ std::vector<PlacedRecord> opening_records(const std::vector<CurrentTransaction>&
         const uint16_t following = i + 1 < shares.size() ? static_cast<uint16_t>(r + 1) : 0;
         const BreakdownBytes bytes =
             encode(BreakdownRecord{following, static_cast<uint8_t>(p), 0, t.allocation[p].amount});
-        placed.push_back({'B', r, breakdown_offset(r), {bytes.begin(), bytes.end()}});
+        placed.push_back({kBreakdownLetter, r, breakdown_offset(r), {bytes.begin(), bytes.end()}});
       }
     }
     const JournalBytes bytes = encode(record);
-    placed.push_back({'J', n, journal_offset(n), {bytes.begin(), bytes.end()}});
+    placed.push_back({kJournalLetter, n, journal_offset(n), {bytes.begin(), bytes.end()}});
   }
   return placed;
 }

@@ -6,12 +6,11 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "balances/property_balances.h"
+#include "journal/dates.h"
 #include "journal/journal_state.h"
 #include "lists/list_state.h"
 #include "years/year_data.h"
@@ -35,13 +34,6 @@ struct BankPropertyBalances {
 };
 BankPropertyBalances bank_property_balances(const YearData& data);
 
-// "M/D" of a day the year has.
-struct OpeningDate {
-  int month = 1;
-  int day = 1;
-};
-std::optional<OpeningDate> parse_opening_date(std::string_view text, bool leap_year);
-
 // The next record numbers of the new year's special, comment and
 // breakdown files, which the opening transactions' records are given.
 struct OpeningRecordNumbers {
@@ -53,7 +45,7 @@ struct OpeningRecordNumbers {
 struct CarryForwardRequest {
   int to_year = 0;
   int account = 0;
-  OpeningDate date;
+  MonthDay date{1, 1};
   OpeningRecordNumbers next;
 };
 
@@ -76,7 +68,7 @@ CarryForwardPlan plan_carry_forward(const YearData& from, const CarryForwardRequ
 // One record an opening transaction writes: in the file with letter `file`
 // ('J', 'S', 'C' or 'B'), its number and byte offset there.
 struct PlacedRecord {
-  char file = 'J';
+  char file = kJournalLetter;
   uint32_t record = 0;
   int64_t offset = 0;
   std::vector<uint8_t> bytes;

@@ -1,8 +1,8 @@
 #include "tool/owner_statement.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "balances/property_balances.h"
 #include "journal/breakdown_chain.h"
 #include "journal/dates.h"
 #include "journal/plain_texts.h"
@@ -13,23 +13,6 @@
 
 namespace morvane {
 namespace {
-
-// +1 for a record that pays into a bank, -1 for one that pays out, 0 for a
-// deleted record and a transfer: the property balance pass's rule.
-int direction_of(const JournalRecord& record) {
-  if (record.deleted()) return 0;
-  int sum = 0;
-  bool in = false;
-  bool out = false;
-  for (int bank = 1; bank <= kBankCount; ++bank) {
-    const int code = record.bank_effect(bank);
-    sum += code;
-    in = in || code == kReceipt;
-    out = out || code == kDisbursement;
-  }
-  if (sum == kReceipt + kDisbursement + kNotUsed) return 0;
-  return (in ? 1 : 0) - (out ? 1 : 0);
-}
 
 // The columns of a table row: where each ends (one past its last column).
 constexpr std::size_t kDateEnd = 10;
@@ -107,25 +90,6 @@ std::string number_text(int64_t number) {
 
 }  // namespace
 
-std::optional<MonthDay> parse_month_day(std::string_view text, bool month_first, bool leap_year) {
-  const std::size_t slash = text.find('/');
-  if (slash == std::string_view::npos) return std::nullopt;
-  auto number = [](std::string_view digits) -> std::optional<int> {
-    int value = 0;
-    if (digits.empty() || digits.size() > 2) return std::nullopt;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (result.ptr != digits.data() + digits.size()) return std::nullopt;
-    return value;
-  };
-  const std::optional<int> first = number(text.substr(0, slash));
-  const std::optional<int> second = number(text.substr(slash + 1));
-  if (!first || !second) return std::nullopt;
-  const int month = month_first ? *first : *second;
-  const int day = month_first ? *second : *first;
-  if (day < 1 || day > days_in_month(month, leap_year)) return std::nullopt;
-  return MonthDay{static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
-}
-
 std::vector<OwnerStatement> owner_statements(const YearData& data, const StatementPeriod& period) {
   std::vector<OwnerStatement> statements(kListItemCount + 1);
   for (int property = 0; property <= kListItemCount; ++property) {
@@ -136,7 +100,7 @@ std::vector<OwnerStatement> owner_statements(const YearData& data, const Stateme
   const uint32_t records = journal_records(data);
   for (uint32_t n = 1; n <= records; ++n) {
     const JournalRecord record = *journal_record_at(data, n);
-    const int direction = direction_of(record);
+    const int direction = property_direction(record.flags);
     if (direction == 0) continue;
     shares_into(record, breakdown, shares);
     const MonthDay date{record.month, record.day};

@@ -11,17 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/dates.h"
 #include "journal/records.h"
 #include "platform/settings.h"
 #include "years/year_data.h"
 
 namespace morvane {
-
-struct MonthDay {
-  uint8_t month = 0;
-  uint8_t day = 0;
-  auto operator<=>(const MonthDay&) const = default;
-};
 
 // The dates a statement covers, both included. The whole year reaches past
 // any date a record can hold, so that its closing balance is the property's
@@ -31,10 +26,6 @@ struct StatementPeriod {
   MonthDay to{255, 255};
   bool whole_year() const { return from == MonthDay{0, 0} && to == MonthDay{255, 255}; }
 };
-
-// "M/D" (or "D/M" with day-first dates) of a date the year has; nothing
-// for any other text.
-std::optional<MonthDay> parse_month_day(std::string_view text, bool month_first, bool leap_year);
 
 // One transaction, or one share of an allocated transaction, of a property.
 struct OwnerStatementLine {

@@ -17,15 +17,7 @@ namespace morvane {
 namespace {
 
 constexpr std::string_view kCommand = "carry-forward";
-constexpr std::string_view kValueOptions[] = {"--from", "--to", "--account", "--date", "--drive"};
 constexpr char kAccountDisbursementsOnly = 'D';
-
-bool takes_separate_value(const std::string& arg) {
-  for (std::string_view option : kValueOptions) {
-    if (arg == option) return true;
-  }
-  return false;
-}
 
 struct CarryOptions {
   std::optional<int> from;
@@ -41,31 +33,32 @@ struct CarryOptions {
 CarryOptions parse_carry_options(const std::vector<std::string>& args) {
   CarryOptions options;
   bool command_seen = false;
-  for (std::size_t at = 0; at < args.size() && options.error.empty(); ++at) {
-    const std::string& arg = args[at];
-    if (arg == "-h" || arg == "--help") {
+  for (const ToolArgument& argument : read_arguments(args)) {
+    if (!options.error.empty()) break;
+    if (argument.kind == ToolArgument::Kind::help) {
       options.help = true;
-    } else if (is_option(arg, "--from")) {
-      options.from = option_number(option_value(args, at, "--from"));
+    } else if (argument.is("--from")) {
+      options.from = option_number(argument.value);
       if (!options.from) options.error = "--from needs a year such as 1991";
-    } else if (is_option(arg, "--to")) {
-      options.to = option_number(option_value(args, at, "--to"));
+    } else if (argument.is("--to")) {
+      options.to = option_number(argument.value);
       if (!options.to) options.error = "--to needs a year such as 1992";
-    } else if (is_option(arg, "--account")) {
-      options.account = option_number(option_value(args, at, "--account"));
+    } else if (argument.is("--account")) {
+      options.account = option_number(argument.value);
       if (!options.account) options.error = "--account needs an account number such as 3";
-    } else if (is_option(arg, "--date")) {
-      options.date = option_value(args, at, "--date");
+    } else if (argument.is("--date")) {
+      options.date = argument.value;
       if (!options.date) options.error = "--date needs a month and day such as 1/1";
-    } else if (is_option(arg, "--drive")) {
-      options.drive = option_value(args, at, "--drive");
+    } else if (argument.is("--drive")) {
+      options.drive = argument.value;
       if (!options.drive) options.error = "--drive needs a drive such as D or D:\\MVN";
-    } else if (arg == "--dry-run") {
+    } else if (argument.is_flag("--dry-run")) {
       options.dry_run = true;
-    } else if (arg == kCommand && !command_seen) {
+    } else if (argument.kind == ToolArgument::Kind::word && argument.text == kCommand &&
+               !command_seen) {
       command_seen = true;
     } else {
-      options.error = "unexpected argument " + arg;
+      options.error = argument.unexpected();
     }
   }
   if (options.error.empty() && !options.help) {
@@ -124,10 +117,6 @@ bool read_whole(File& file, std::vector<uint8_t>& bytes) {
 
 constexpr DataFile kWritten[] = {DataFile::journal, DataFile::special, DataFile::comment,
                                  DataFile::breakdown};
-
-char letter_of(DataFile file) {
-  return kDataFileLetters[static_cast<std::size_t>(file)];
-}
 
 // The new year as it stands under its lock: the eight files open and read
 // whole, the journal locked.
@@ -203,7 +192,7 @@ class Carry {
 bool stage_files(Drives& drives, NewYear& year, const std::vector<PlacedRecord>& placed,
                  std::vector<StagedFile>& staged, std::string& failed) {
   for (DataFile kind : kWritten) {
-    const char letter = letter_of(kind);
+    const char letter = data_file_letter(kind);
     if (std::none_of(placed.begin(), placed.end(),
                      [&](const PlacedRecord& r) { return r.file == letter; })) {
       continue;
@@ -229,20 +218,8 @@ bool stage_files(Drives& drives, NewYear& year, const std::vector<PlacedRecord>&
 
 }  // namespace
 
-bool is_carry_forward_command(const std::vector<std::string>& args) {
-  for (std::size_t at = 0; at < args.size(); ++at) {
-    if (takes_separate_value(args[at])) {
-      ++at;
-      continue;
-    }
-    if (args[at].starts_with("-")) continue;
-    return args[at] == kCommand;
-  }
-  return false;
-}
-
-int run_carry_forward_command(const std::vector<std::string>& args, Drives& drives, const Settings&,
-                              std::ostream& out, std::ostream& err) {
+int run_carry_forward_command(const std::vector<std::string>& args, Drives& drives,
+                              const Settings& settings, std::ostream& out, std::ostream& err) {
   const CarryOptions options = parse_carry_options(args);
   Carry carry(drives, err);
   if (!options.error.empty()) {
@@ -257,10 +234,12 @@ int run_carry_forward_command(const std::vector<std::string>& args, Drives& driv
   std::string error;
   const std::optional<uint8_t> code = drive_of(drives, options, to, error);
   if (!code) return carry.refuse(error);
-  const std::optional<OpeningDate> date =
-      parse_opening_date(options.date.value_or("1/1"), is_leap_year(to));
-  if (!date)
-    return carry.refuse("--date " + *options.date + ": not a day of " + std::to_string(to));
+  const std::optional<MonthDay> date =
+      parse_month_day(options.date.value_or("1/1"), settings.month_first, is_leap_year(to));
+  if (!date) {
+    return carry.refuse("--date " + *options.date + ": not a day of " + std::to_string(to) + " (" +
+                        (settings.month_first ? "M/D" : "D/M") + ")");
+  }
 
   // The closing year read under its shared lock, held on until the end so
   // that the program cannot change it meanwhile.
@@ -341,10 +320,7 @@ int run_carry_forward_command(const std::vector<std::string>& args, Drives& driv
   }
   std::vector<RecordWrite> writes;
   for (const PlacedRecord& record : placed) {
-    DataFile kind = DataFile::journal;
-    for (DataFile candidate : kWritten) {
-      if (letter_of(candidate) == record.file) kind = candidate;
-    }
+    const DataFile kind = data_file_of_letter(record.file).value_or(DataFile::journal);
     std::optional<RecordWrite> write = morvane::record_write(
         year.of(kind), record.file, record.record, record.offset, record.bytes);
     if (!write) return carry.refuse(year.data.name(kind) + ": cannot be read");

@@ -11,10 +11,6 @@
 
 namespace morvane {
 
-// Whether `args` name the carry-forward command (its first word that is no
-// option or option value).
-bool is_carry_forward_command(const std::vector<std::string>& args);
-
 // morvane-tool carry-forward --from Y1 --to Y2 --account N [--date M/D]
 // [--drive D] [--dry-run]: status 0 done (or nothing to carry), 2 when it
 // cannot run or is refused, with the reason on `err` and the new year's

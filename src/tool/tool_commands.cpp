@@ -59,27 +59,21 @@ struct Options {
 
 Options parse(const std::vector<std::string>& args) {
   Options options;
-  for (std::size_t at = 0; at < args.size() && options.error.empty(); ++at) {
-    const std::string& arg = args[at];
-    if (arg == "-h" || arg == "--help") {
+  for (const ToolArgument& argument : read_arguments(args)) {
+    if (!options.error.empty()) break;
+    if (read_year_option(argument, options.year, options.error)) continue;
+    if (argument.kind == ToolArgument::Kind::help) {
       options.help = true;
-    } else if (is_option(arg, "--year")) {
-      options.year.year = option_number(option_value(args, at, "--year"));
-      if (!options.year.year) options.error = "--year needs a year such as 1991";
-    } else if (is_option(arg, "--drive")) {
-      options.year.drive = option_value(args, at, "--drive");
-      if (!options.year.drive) options.error = "--drive needs a drive such as D or D:\\MVN";
-    } else if (is_option(arg, "--format")) {
-      const auto value = option_value(args, at, "--format");
-      const auto format = value ? export_format_named(*value) : std::nullopt;
+    } else if (argument.is("--format")) {
+      const auto format = argument.value ? export_format_named(*argument.value) : std::nullopt;
       if (!format) options.error = "--format is one of hledger, ledger, csv, json";
       options.format = format.value_or(ExportFormat::hledger);
-    } else if (arg == "--json") {
+    } else if (argument.is_flag("--json")) {
       options.json = true;
-    } else if (arg.starts_with("-") || !options.command.empty()) {
-      options.error = "unexpected argument " + arg;
+    } else if (argument.kind != ToolArgument::Kind::word || !options.command.empty()) {
+      options.error = argument.unexpected();
     } else {
-      options.command = arg;
+      options.command = argument.text;
     }
   }
   if (options.error.empty() && !options.help) {
@@ -147,11 +141,11 @@ int run_check(const OpenedYear& opened, std::ostream& out) {
 
 int run_tool(const std::vector<std::string>& args, Drives& drives, const Settings& settings,
              std::ostream& out, std::ostream& err) {
-  if (is_carry_forward_command(args)) {
+  const std::string command = command_named(args);
+  if (command == "carry-forward")
     return run_carry_forward_command(args, drives, settings, out, err);
-  }
-  if (is_log_command(args)) return run_log_command(args, drives, settings, out, err);
-  if (is_statement_command(args)) return run_statement_command(args, drives, settings, out, err);
+  if (command == "log") return run_log_command(args, drives, settings, out, err);
+  if (command == "statement") return run_statement_command(args, drives, settings, out, err);
   const Options options = parse(args);
   if (!options.error.empty()) {
     err << "morvane-tool: " << options.error << " (morvane-tool --help tells more)\n";

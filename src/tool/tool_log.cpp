@@ -14,17 +14,6 @@ namespace morvane {
 
 namespace {
 
-// Options that take a value, for telling a value from the command.
-constexpr std::string_view kValueOptions[] = {"--year", "--drive", "--transaction", "--since",
-                                              "--format"};
-
-bool takes_separate_value(const std::string& arg) {
-  for (std::string_view option : kValueOptions) {
-    if (arg == option) return true;
-  }
-  return false;
-}
-
 struct LogOptions {
   YearRequest year;
   LogQuery query;
@@ -35,49 +24,32 @@ struct LogOptions {
 LogOptions parse_log_options(const std::vector<std::string>& args) {
   LogOptions options;
   bool command_seen = false;
-  for (std::size_t at = 0; at < args.size() && options.error.empty(); ++at) {
-    const std::string& arg = args[at];
-    if (arg == "-h" || arg == "--help") {
+  for (const ToolArgument& argument : read_arguments(args)) {
+    if (!options.error.empty()) break;
+    if (read_year_option(argument, options.year, options.error)) continue;
+    if (argument.kind == ToolArgument::Kind::help) {
       options.help = true;
-    } else if (is_option(arg, "--year")) {
-      options.year.year = option_number<int>(option_value(args, at, "--year"));
-      if (!options.year.year) options.error = "--year needs a year such as 1991";
-    } else if (is_option(arg, "--drive")) {
-      options.year.drive = option_value(args, at, "--drive");
-      if (!options.year.drive) options.error = "--drive needs a drive such as D or D:\\MVN";
-    } else if (is_option(arg, "--transaction")) {
-      options.query.transaction = option_number<uint32_t>(option_value(args, at, "--transaction"));
+    } else if (argument.is("--transaction")) {
+      options.query.transaction = option_number<uint32_t>(argument.value);
       if (!options.query.transaction || *options.query.transaction == 0) {
         options.error = "--transaction needs a transaction number such as 12";
       }
-    } else if (is_option(arg, "--since")) {
-      const std::optional<std::string> value = option_value(args, at, "--since");
-      options.query.since = value ? utc_day_start(*value) : std::nullopt;
+    } else if (argument.is("--since")) {
+      options.query.since = argument.value ? utc_day_start(*argument.value) : std::nullopt;
       if (!options.query.since) options.error = "--since needs a date such as 2026-01-31";
-    } else if (arg == "--json") {
+    } else if (argument.is_flag("--json")) {
       options.query.json = true;
-    } else if (arg == "log" && !command_seen) {
+    } else if (argument.kind == ToolArgument::Kind::word && argument.text == "log" &&
+               !command_seen) {
       command_seen = true;
     } else {
-      options.error = "unexpected argument " + arg;
+      options.error = argument.unexpected();
     }
   }
   return options;
 }
 
 }  // namespace
-
-bool is_log_command(const std::vector<std::string>& args) {
-  for (std::size_t at = 0; at < args.size(); ++at) {
-    const std::string& arg = args[at];
-    if (takes_separate_value(arg)) {
-      ++at;
-    } else if (!arg.starts_with("-")) {
-      return arg == "log";
-    }
-  }
-  return false;
-}
 
 std::size_t report_change_log_findings(const YearData& data, const ChangeLogFile& log,
                                        std::ostream& out) {

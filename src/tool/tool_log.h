@@ -15,10 +15,6 @@
 
 namespace morvane {
 
-// Whether `args` name the log command (its first word that is no option or
-// option value is "log").
-bool is_log_command(const std::vector<std::string>& args);
-
 // morvane-tool log --year Y [--drive D] [--transaction N] [--since DATE] [--json]:
 // status 0 done, 1 when the chain or the files show a finding (each on
 // `err`), 2 when it cannot run.

@@ -25,9 +25,6 @@
 namespace morvane {
 namespace {
 
-constexpr std::string_view kValueOptions[] = {"--year", "--drive",  "--property", "--from",
-                                              "--to",   "--format", "--output",   "--title"};
-
 const char kStatementUsage[] =
     "Usage: morvane-tool statement [--year YEAR] [--drive DRIVE] --property N|all\n"
     "                              [--from M/D] [--to M/D] [--format pdf|text|csv]\n"
@@ -55,44 +52,40 @@ struct StatementOptions {
 StatementOptions parse_statement_options(const std::vector<std::string>& args) {
   StatementOptions options;
   bool command_seen = false;
-  for (std::size_t at = 0; at < args.size() && options.error.empty(); ++at) {
-    const std::string& arg = args[at];
-    auto needs = [&](std::string_view name, std::optional<std::string>& into, const char* what) {
-      into = option_value(args, at, name);
-      if (!into) options.error = std::string(name) + " needs " + what;
+  for (const ToolArgument& argument : read_arguments(args)) {
+    if (!options.error.empty()) break;
+    if (read_year_option(argument, options.year, options.error)) continue;
+    auto needs = [&](std::optional<std::string>& into, const char* what) {
+      into = argument.value;
+      if (!into) options.error = std::string(argument.name) + " needs " + what;
     };
-    if (arg == "-h" || arg == "--help") {
+    if (argument.kind == ToolArgument::Kind::help) {
       options.help = true;
-    } else if (is_option(arg, "--year")) {
-      options.year.year = option_number(option_value(args, at, "--year"));
-      if (!options.year.year) options.error = "--year needs a year such as 1991";
-    } else if (is_option(arg, "--drive")) {
-      needs("--drive", options.year.drive, "a drive such as D or D:\\MVN");
-    } else if (is_option(arg, "--property")) {
-      needs("--property", options.property, "a property number from 1 to 250 or all");
-    } else if (is_option(arg, "--from")) {
-      needs("--from", options.from, "a date such as 1/31");
-    } else if (is_option(arg, "--to")) {
-      needs("--to", options.to, "a date such as 12/31");
-    } else if (is_option(arg, "--output")) {
-      needs("--output", options.output, "a file or directory");
-    } else if (is_option(arg, "--title")) {
-      needs("--title", options.title, "a text");
-    } else if (is_option(arg, "--format")) {
-      const std::optional<std::string> value = option_value(args, at, "--format");
-      if (value == "pdf") {
+    } else if (argument.is("--property")) {
+      needs(options.property, "a property number from 1 to 250 or all");
+    } else if (argument.is("--from")) {
+      needs(options.from, "a date such as 1/31");
+    } else if (argument.is("--to")) {
+      needs(options.to, "a date such as 12/31");
+    } else if (argument.is("--output")) {
+      needs(options.output, "a file or directory");
+    } else if (argument.is("--title")) {
+      needs(options.title, "a text");
+    } else if (argument.is("--format")) {
+      if (argument.value == "pdf") {
         options.format = StatementFormat::pdf;
-      } else if (value == "text") {
+      } else if (argument.value == "text") {
         options.format = StatementFormat::text;
-      } else if (value == "csv") {
+      } else if (argument.value == "csv") {
         options.format = StatementFormat::csv;
       } else {
         options.error = "--format is one of pdf, text, csv";
       }
-    } else if (arg == "statement" && !command_seen) {
+    } else if (argument.kind == ToolArgument::Kind::word && argument.text == "statement" &&
+               !command_seen) {
       command_seen = true;
     } else {
-      options.error = "unexpected argument " + arg;
+      options.error = argument.unexpected();
     }
   }
   if (options.error.empty() && !options.help) {
@@ -216,20 +209,6 @@ bool ends_with_pdf(const std::string& path) {
 }
 
 }  // namespace
-
-bool is_statement_command(const std::vector<std::string>& args) {
-  for (std::size_t at = 0; at < args.size(); ++at) {
-    const std::string& arg = args[at];
-    bool takes_value = false;
-    for (std::string_view option : kValueOptions) takes_value = takes_value || arg == option;
-    if (takes_value) {
-      ++at;
-    } else if (!arg.starts_with("-")) {
-      return arg == "statement";
-    }
-  }
-  return false;
-}
 
 int run_statement_command(const std::vector<std::string>& args, Drives& drives,
                           const Settings& settings, std::ostream& out, std::ostream& err) {

@@ -11,10 +11,6 @@
 
 namespace morvane {
 
-// Whether `args` name the statement command (its first word that is no
-// option or option value is "statement").
-bool is_statement_command(const std::vector<std::string>& args);
-
 // morvane-tool statement --year Y --property N|all [--from M/D] [--to M/D]
 // [--format pdf|text|csv] [--output PATH] [--title TEXT]: status 0 done, 2
 // when it cannot run (a wrong argument, the year unreadable, an output that

@@ -21,10 +21,6 @@ uint32_t records_in(std::int64_t length, int record_size) {
 
 }  // namespace
 
-bool is_leap_year(int year) {
-  return year % 4 == 0 || year % 400 == 0;
-}
-
 DataFileNames data_file_names(int year, uint8_t code) {
   DataFileNames result;
   std::string drive = std::string(1, drive_letter(code)) + ":\\";
@@ -68,6 +64,23 @@ uint32_t next_comment_record(std::int64_t length) {
 uint32_t next_breakdown_record(std::int64_t length) {
   // Record 0 is never used: '*' names property 250 + the first record.
   return std::max(1u, records_in(length, kBreakdownRecordSize));
+}
+
+std::size_t readable_bytes(DataFile file) {
+  switch (file) {
+    case DataFile::journal:
+      return std::size_t{kMaxTransactions} * kJournalRecordSize;
+    case DataFile::breakdown:
+      return (std::size_t{kMaxBreakdownRecord} + 1) * kBreakdownRecordSize;
+    case DataFile::special:
+      return std::size_t{kMaxLinkedRecord} * kSpecialRecordSize;
+    case DataFile::comment:
+      return std::size_t{kMaxLinkedRecord} * kCommentRecordSize;
+    case DataFile::address:
+      return std::size_t{address_slot_offset(kLastAddressSlot + 1)};
+    default:
+      return kListFileSize;
+  }
 }
 
 std::vector<uint8_t> blank_journal_file_contents(DataFile file) {

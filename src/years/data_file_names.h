@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "journal/dates.h"
 #include "lists/list_state.h"
 #include "years/year_state.h"
 
 namespace morvane {
-
-bool is_leap_year(int year);
 
 // Prefix, directory and the eight file names of `year` on drive code
 // `code`; `directory` is only the MVN subdirectory to make, `folder` where
@@ -35,6 +34,13 @@ uint32_t next_journal_record(std::int64_t length);
 uint32_t next_special_record(std::int64_t length);
 uint32_t next_comment_record(std::int64_t length);
 uint32_t next_breakdown_record(std::int64_t length);
+
+// The most bytes of each file that record numbers can reach: journal
+// records 1-9,999, breakdown records 0-65,535, special and comment records
+// up to the highest link, the address index and its 250 slots, and a whole
+// list image. Nothing past it is ever read, however long a damaged (or
+// sparse) file is: not by the tool, nor by the change log's baseline.
+std::size_t readable_bytes(DataFile file);
 
 // What a journal file holds when the user has it made blank.
 std::vector<uint8_t> blank_journal_file_contents(DataFile file);

@@ -2,27 +2,9 @@
 
 #include <algorithm>
 
-#include "journal/records.h"
 #include "lists/list_file.h"
 
 namespace morvane {
-
-std::size_t readable_bytes(DataFile file) {
-  switch (file) {
-    case DataFile::journal:
-      return std::size_t{kMaxTransactions} * kJournalRecordSize;
-    case DataFile::breakdown:
-      return (std::size_t{kMaxBreakdownRecord} + 1) * kBreakdownRecordSize;
-    case DataFile::special:
-      return std::size_t{kMaxLinkedRecord} * kSpecialRecordSize;
-    case DataFile::comment:
-      return std::size_t{kMaxLinkedRecord} * kCommentRecordSize;
-    case DataFile::address:
-      return std::size_t{address_slot_offset(kLastAddressSlot + 1)};
-    default:
-      return kListFileSize;
-  }
-}
 
 void load_year_lists(YearData& data) {
   constexpr std::array<std::pair<ListKind, DataFile>, 3> kLists = {{

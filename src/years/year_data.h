@@ -31,12 +31,6 @@ struct YearData {
   std::int64_t size(DataFile file) const { return sizes[static_cast<int>(file)]; }
 };
 
-// The most bytes of each file that record numbers can reach: journal
-// records 1-9,999, breakdown records 0-65,535, special and comment records
-// up to the highest link, the address index and its 250 slots, and a whole
-// list image.
-std::size_t readable_bytes(DataFile file);
-
 // Fills `lists` from the list files' bytes, as the program loads them.
 void load_year_lists(YearData& data);
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "lists/list_file.h"
@@ -37,6 +38,24 @@ enum class DataFile {
 };
 inline constexpr std::array<char, 8> kDataFileLetters = {'I', 'A', 'P', 'J', 'S', 'C', 'E', 'B'};
 
+// The letter of a file, as its name ends and as the change log names it.
+constexpr char data_file_letter(DataFile file) {
+  return kDataFileLetters[static_cast<std::size_t>(file)];
+}
+// The file of a letter of the eight; nothing for any other.
+constexpr std::optional<DataFile> data_file_of_letter(char letter) {
+  for (std::size_t at = 0; at < kDataFileLetters.size(); ++at) {
+    if (kDataFileLetters[at] == letter) return static_cast<DataFile>(at);
+  }
+  return std::nullopt;
+}
+// The letters of the four transaction files, as writes name them.
+inline constexpr char kJournalLetter = data_file_letter(DataFile::journal);
+inline constexpr char kBreakdownLetter = data_file_letter(DataFile::breakdown);
+inline constexpr char kSpecialLetter = data_file_letter(DataFile::special);
+inline constexpr char kCommentLetter = data_file_letter(DataFile::comment);
+inline constexpr char kAddressLetter = data_file_letter(DataFile::address);
+
 // The active year's file names, its open journal files and the next record numbers.
 struct DataFileSet {
   std::string prefix;     // e.g. D:\MVN\MVN1991
@@ -62,6 +81,24 @@ struct DataFileSet {
   std::string bottom_line;      // "YEAR 1993"
 
   const std::string& name(DataFile file) const { return names[static_cast<int>(file)]; }
+  // The open file of a journal file or the address file; nullptr for a
+  // list, which is read whole and never held open.
+  File* open_file(DataFile file) {
+    switch (file) {
+      case DataFile::journal:
+        return &journal;
+      case DataFile::special:
+        return &special;
+      case DataFile::comment:
+        return &comment;
+      case DataFile::address:
+        return &address;
+      case DataFile::breakdown:
+        return &breakdown;
+      default:
+        return nullptr;
+    }
+  }
 };
 
 struct YearState {
