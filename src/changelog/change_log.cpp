@@ -131,6 +131,13 @@ bool encode_body(const LogBody& body, Writer& out) {
       out.u64(file.size);
       out.bytes(file.sha256);
     }
+    if (const auto& replaced = baseline->replaces) {
+      out.u8(replaced->kind);
+      out.u64(replaced->size);
+      out.u64(replaced->hashed);
+      out.bytes(replaced->sha256);
+      out.u16(replaced->aside);
+    }
     return true;
   }
   if (const auto* change = std::get_if<ChangeEntry>(&body)) {
@@ -184,6 +191,20 @@ bool holds_exactly(const std::vector<uint8_t>& current, const std::vector<uint8_
 
 std::string change_log_name(const std::string& prefix) {
   return prefix + kChangeLogLetter;
+}
+
+Sha256Stream::Sha256Stream() {
+  sha256_init(&context_);
+}
+
+void Sha256Stream::add(std::span<const uint8_t> bytes) {
+  sha256_update(&context_, bytes.size(), bytes.data());
+}
+
+Sha256 Sha256Stream::finish() {
+  Sha256 out{};
+  sha256_digest(&context_, out.size(), out.data());
+  return out;
 }
 
 Sha256 sha256_of(std::span<const uint8_t> bytes) {
@@ -263,6 +284,8 @@ std::string outcome_name(uint8_t outcome) {
       return "not applied";
     case ChangeOutcome::partly_applied:
       return "partly applied";
+    case ChangeOutcome::applied_at_recovery:
+      return "applied at recovery";
   }
   return "outcome " + std::to_string(outcome);
 }
@@ -310,6 +333,16 @@ std::optional<LogBody> decode_log_body(uint16_t type, std::span<const uint8_t> b
         baseline.files.push_back(file);
       }
       if (!in.ok()) return std::nullopt;
+      if (in.left() > 0) {
+        LogBreak replaced;
+        replaced.kind = in.u8();
+        replaced.size = in.u64();
+        replaced.hashed = in.u64();
+        const auto digest = in.bytes(replaced.sha256.size());
+        if (in.ok()) std::copy(digest.begin(), digest.end(), replaced.sha256.begin());
+        replaced.aside = in.u16();
+        if (in.ok()) baseline.replaces = replaced;
+      }
       return baseline;
     }
     case LogRecordType::change: {
@@ -464,6 +497,156 @@ ParsedChangeLog parse_change_log(std::span<const uint8_t> bytes) {
   return log;
 }
 
+namespace {
+
+// Steps over a record's fields as far as its bytes go. A field that runs
+// past the end of the bytes stops the walk as cut; one that runs past the
+// body's length, as the record's head gives it, makes it no record.
+class PrefixWalk {
+ public:
+  PrefixWalk(std::span<const uint8_t> bytes, std::size_t end) : bytes_(bytes), end_(end) {}
+  // The field's value, little-endian; nothing once the walk is cut or broken.
+  std::optional<uint64_t> field(std::size_t size) {
+    if (!step(size)) return std::nullopt;
+    uint64_t value = 0;
+    for (std::size_t n = 0; n < size; ++n) value |= uint64_t{bytes_[at_ - size + n]} << (8 * n);
+    return value;
+  }
+  bool skip(uint64_t size) { return step(size); }
+  bool cut() const { return cut_; }
+  bool at_length() const { return at_ == end_; }
+  // Every field walked: whether they end where the length says.
+  bool ends_at_length() const { return !cut_ && !broken_ && at_ == end_; }
+  // The walk stopped where the bytes end, with no field past the length.
+  bool cut_within_length() const { return cut_ && !broken_; }
+
+ private:
+  bool step(uint64_t size) {
+    if (cut_ || broken_) return false;
+    if (size > end_ - at_) {
+      broken_ = true;
+      return false;
+    }
+    if (size > bytes_.size() - std::min(bytes_.size(), at_)) {
+      cut_ = true;
+      return false;
+    }
+    at_ += static_cast<std::size_t>(size);
+    return true;
+  }
+  std::span<const uint8_t> bytes_;
+  std::size_t end_;
+  std::size_t at_ = 0;
+  bool cut_ = false;
+  bool broken_ = false;
+};
+
+constexpr bool is_written_letter(uint64_t letter) {
+  return std::string_view("JBSCIAPE").find(static_cast<char>(letter)) != std::string_view::npos;
+}
+
+// The body of a change entry as the writer makes it: false as soon as a
+// field is one it never writes.
+bool walk_change_entry(PrefixWalk& walk, uint64_t sequence) {
+  const auto stored_sequence = walk.field(8);
+  if (!stored_sequence) return walk.cut();
+  if (*stored_sequence != sequence) return false;
+  if (!walk.skip(8)) return walk.cut();  // time
+  const auto action = walk.field(2);
+  if (!action) return walk.cut();
+  if (*action < 1 || *action > kLastChangeAction) return false;
+  const auto user = walk.field(2);
+  if (!user || !walk.skip(*user)) return walk.cut();
+  const auto writes = walk.field(2);
+  if (!writes) return walk.cut();
+  for (uint64_t n = 0; n < *writes; ++n) {
+    const auto letter = walk.field(1);
+    if (!letter) return walk.cut();
+    if (!is_written_letter(*letter)) return false;
+    if (!walk.skip(4 + 8)) return walk.cut();  // record number, offset
+    for (int image = 0; image < 2; ++image) {
+      const auto size = walk.field(4);
+      if (!size || !walk.skip(*size)) return walk.cut();
+    }
+  }
+  return true;
+}
+
+bool walk_completion(PrefixWalk& walk, const ParsedChangeLog& log) {
+  const auto sequence = walk.field(8);
+  if (!sequence) return walk.cut();
+  const bool waiting =
+      std::any_of(log.unfinished.begin(), log.unfinished.end(), [&](std::size_t i) {
+        const auto* entry = std::get_if<ChangeEntry>(&log.records[i].body);
+        return entry != nullptr && entry->sequence == *sequence;
+      });
+  if (!waiting) return false;
+  if (!walk.skip(8)) return walk.cut();  // time
+  const auto outcome = walk.field(1);
+  if (!outcome) return walk.cut();
+  return *outcome >= 1 && *outcome <= kLastChangeOutcome;
+}
+
+bool walk_baseline(PrefixWalk& walk) {
+  const auto version = walk.field(2);
+  if (!version) return walk.cut();
+  if (*version != kChangeLogLayoutVersion) return false;
+  if (!walk.skip(8 + 2)) return walk.cut();  // time, year
+  const auto user = walk.field(2);
+  if (!user || !walk.skip(*user)) return walk.cut();
+  const auto files = walk.field(1);
+  if (!files) return walk.cut();
+  if (*files != kBaselineFileCount) return false;
+  if (!walk.skip(uint64_t{kBaselineFileCount} * 42)) return walk.cut();
+  if (walk.at_length()) return true;
+  // The log it replaces.
+  const auto kind = walk.field(1);
+  if (!kind) return walk.cut();
+  if (*kind < 1 || *kind > 3) return false;
+  return walk.skip(8 + 8 + 32 + 2) || walk.cut();
+}
+
+}  // namespace
+
+bool is_torn_append(std::span<const uint8_t> tail, const ParsedChangeLog& log) {
+  // Cut inside the head: nothing yet to tell it from a record.
+  if (tail.size() < kLogRecordHeadSize) return true;
+  Reader head(tail.first(kLogRecordHeadSize));
+  const uint32_t length = head.u32();
+  const uint16_t type = head.u16();
+  if (length < kLogRecordOverhead || length <= tail.size()) return false;
+  PrefixWalk walk(tail.subspan(kLogRecordHeadSize), length - kLogRecordOverhead);
+  bool fits = false;
+  switch (static_cast<LogRecordType>(type)) {
+    case LogRecordType::baseline:
+      fits = log.records.empty() && walk_baseline(walk);
+      break;
+    case LogRecordType::change:
+      fits = !log.records.empty() && walk_change_entry(walk, log.last_sequence + 1);
+      break;
+    case LogRecordType::completion:
+      fits = walk_completion(walk, log);
+      break;
+    default:
+      return false;
+  }
+  // The fields cut off by the file's end, or all there with only the hash missing.
+  return fits && (walk.cut_within_length() || walk.ends_at_length());
+}
+
+std::size_t record_number_at(const ParsedChangeLog& log, int64_t offset) {
+  const auto after = std::partition_point(log.records.begin(), log.records.end(),
+                                          [&](const LogRecord& r) { return r.offset < offset; });
+  return static_cast<std::size_t>(after - log.records.begin()) + 1;
+}
+
+std::optional<int64_t> unreadable_at(const ParsedChangeLog& log, std::span<const uint8_t> bytes) {
+  if (log.whole_length >= static_cast<int64_t>(bytes.size())) return std::nullopt;
+  const auto tail = bytes.subspan(static_cast<std::size_t>(log.whole_length));
+  if (is_torn_append(tail, log)) return std::nullopt;
+  return log.whole_length;
+}
+
 UnfinishedDecision decide_unfinished(const ChangeEntry& entry,
                                      std::span<const std::vector<uint8_t>> current) {
   UnfinishedDecision decision;
@@ -559,9 +742,9 @@ LoggedImages last_logged_images(const ParsedChangeLog& log, std::vector<LogFindi
     if (change == nullptr) continue;
     const auto outcome = log.outcomes.find(change->sequence);
     const bool known = outcome != log.outcomes.end() &&
-                       (outcome->second == static_cast<uint8_t>(ChangeOutcome::applied) ||
+                       (outcome_applied(outcome->second) ||
                         outcome->second == static_cast<uint8_t>(ChangeOutcome::not_applied));
-    const bool applied = known && outcome->second == static_cast<uint8_t>(ChangeOutcome::applied);
+    const bool applied = known && outcome_applied(outcome->second);
     for (const RecordWrite& write : change->writes) {
       LoggedImage image;
       image.offset = write.offset;

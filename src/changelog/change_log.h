@@ -7,6 +7,8 @@
 // described byte by byte in docs/changelog.md.
 #pragma once
 
+#include <nettle/sha2.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -35,6 +37,16 @@ std::string change_log_name(const std::string& prefix);
 // that closes a record.
 Sha256 sha256_of(std::span<const uint8_t> bytes);
 Sha256 chained_hash(const Sha256& previous, std::span<const uint8_t> content);
+// SHA-256 of a message given in parts, for a file read a block at a time.
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  void add(std::span<const uint8_t> bytes);
+  Sha256 finish();
+
+ private:
+  sha256_ctx context_{};
+};
 // 64 lower-case hex digits.
 std::string hex_text(const Sha256& hash);
 
@@ -77,10 +89,23 @@ inline constexpr uint16_t kLastChangeAction = 22;
 // action has, "action N".
 std::string action_name(uint16_t action);
 
-// How the data writes of an entry ended. Stored: never renumber.
-enum class ChangeOutcome : uint8_t { applied = 1, not_applied = 2, partly_applied = 3 };
-// "applied", "not applied", "partly applied", "outcome N".
+// How the data writes of an entry ended. Stored: never renumber. Applied at
+// recovery: a stop left the entry partly applied, and the next opening wrote
+// its remaining after-images, so it ended as applied.
+enum class ChangeOutcome : uint8_t {
+  applied = 1,
+  not_applied = 2,
+  partly_applied = 3,
+  applied_at_recovery = 4,
+};
+inline constexpr uint8_t kLastChangeOutcome = 4;
+// "applied", "not applied", "partly applied", "applied at recovery", "outcome N".
 std::string outcome_name(uint8_t outcome);
+// Whether a stored outcome leaves every record of its entry holding its after-image.
+constexpr bool outcome_applied(uint8_t outcome) {
+  return outcome == static_cast<uint8_t>(ChangeOutcome::applied) ||
+         outcome == static_cast<uint8_t>(ChangeOutcome::applied_at_recovery);
+}
 
 // One record written by an entry: the bytes at `offset` of the year's file
 // with letter `file` before (empty: the record was not there) and after.
@@ -104,6 +129,22 @@ struct FileDigest {
   bool operator==(const FileDigest&) const = default;
 };
 
+// Why a log began again where the year had one: the log before it, kept
+// whole under another name, or gone.
+enum class LogBreakKind : uint8_t {
+  damaged = 1,  // it could not be read to its end, and was set aside
+  missing = 2,  // it was gone
+  shorter = 3,  // it was shorter than when last written here, and was set aside
+};
+struct LogBreak {
+  uint8_t kind = 0;     // a LogBreakKind, kept as stored
+  uint64_t size = 0;    // of the log set aside (0 for one gone)
+  uint64_t hashed = 0;  // the bytes from its start that `sha256` covers
+  Sha256 sha256{};
+  uint16_t aside = 0;  // N of the name it was set aside as, MVNyyyyL.damaged-N (0: none)
+  bool operator==(const LogBreak&) const = default;
+};
+
 // The state a log starts from: written once, for a year that had no log.
 struct BaselineEntry {
   uint16_t version = kChangeLogLayoutVersion;
@@ -111,6 +152,8 @@ struct BaselineEntry {
   uint16_t year = 0;
   std::string user;
   std::vector<FileDigest> files;
+  // For a log begun again in place of one that could not be kept on.
+  std::optional<LogBreak> replaces;
   bool operator==(const BaselineEntry&) const = default;
 };
 
@@ -194,6 +237,25 @@ struct ParsedChangeLog {
 };
 
 ParsedChangeLog parse_change_log(std::span<const uint8_t> bytes);
+
+// Whether `tail`, the bytes after the whole records of `log` (a record that
+// runs past the file's end), is the start of a record this program appends
+// there: the one damage a stop can leave, and the only one ever cut off.
+// Its length, type and every field present must be those of a baseline (as
+// the first record), of the next change entry or of the completion of an
+// entry waiting for one, and its fields, as far as they go, must end exactly
+// where its length says. A length changed by damage, or bytes that are no
+// record, make it false: such a log is kept whole.
+bool is_torn_append(std::span<const uint8_t> tail, const ParsedChangeLog& log);
+
+// The 1-based place among the log's records of the one at `offset` (the
+// record after the last whole one for an offset past them).
+std::size_t record_number_at(const ParsedChangeLog& log, int64_t offset);
+
+// Where a log cannot be stepped through to its end: the first record whose
+// length is damaged or that runs past the end of the file without being a
+// torn append. Nothing for a log that can be appended to.
+std::optional<int64_t> unreadable_at(const ParsedChangeLog& log, std::span<const uint8_t> bytes);
 
 // What the year's files hold now at each write of an unfinished entry:
 // `current[i]` is what the file of `writes[i]` holds from its offset, as

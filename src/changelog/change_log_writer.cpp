@@ -25,9 +25,12 @@ bool ChangeLogWriter::open(Drives& drives, const std::string& dos_name, LogIdent
   log_ = {};
   end_ = 0;
   bytes_cut_ = 0;
-  file_ = drives.open(dos_name, OpenMode::read_write);
+  damage_.reset();
+  // The file of this name itself: a link planted here would send the log's
+  // writes (and a cut of a torn end) to whatever it names.
+  file_ = drives.open(dos_name, OpenMode::own_read_write);
   if (!file_.is_open() && file_.missing()) {
-    file_ = drives.open(dos_name, OpenMode::create_truncate);
+    file_ = drives.open(dos_name, OpenMode::create_new);
     if (file_.is_open() && !file_.commit()) {
       file_.close();
       return fail("the new file could not be committed");
@@ -36,23 +39,26 @@ bool ChangeLogWriter::open(Drives& drives, const std::string& dos_name, LogIdent
   if (!file_.is_open()) return fail(file_.failure_reason());
   const int64_t length = file_.length();
   if (length < 0) return fail("its length cannot be read");
+  if (length > kLargestChangeLog) {
+    damage_ = LogDamage{0, 0, length, true};
+    file_.close();
+    return fail("it is larger than " + std::to_string(kLargestChangeLog >> 20) + " MiB");
+  }
   std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
   if (!bytes.empty() && !file_.read_at(0, bytes.data(), bytes.size())) {
     return fail("it cannot be read");
   }
   log_ = parse_change_log(bytes);
   end_ = log_.whole_length;
-  const bool torn_end =
-      !log_.findings.empty() && log_.findings.back().kind == LogFindingKind::truncated;
-  if (end_ < length && !torn_end) {
-    // A record whose length is damaged: nothing appended after it could be
-    // read, and cutting it would lose what follows.
+  if (const std::optional<int64_t> at = unreadable_at(log_, bytes)) {
+    // Nothing appended after it could be read, and cutting it would lose
+    // what follows: kept whole until the user sets it aside.
+    damage_ = LogDamage{record_number_at(log_, *at), *at, length, false};
     file_.close();
-    return fail("it is damaged at byte " + std::to_string(end_));
+    return fail("it is damaged at entry " + std::to_string(damage_->entry));
   }
   if (end_ < length) {
-    // Only a torn last record: anything that damages the chain is left for
-    // the check to report, never cut away.
+    // Only a torn last record, which a stop left before any data write.
     if (!file_.truncate(end_) || !file_.commit()) return fail("its torn end cannot be cut off");
     bytes_cut_ = length - end_;
   }
@@ -94,9 +100,11 @@ bool ChangeLogWriter::append(LogBody body, bool commit) {
 }
 
 bool ChangeLogWriter::ensure_baseline(
-    int year, const std::array<std::optional<std::vector<uint8_t>>, 8>& files) {
+    int year, const std::array<std::optional<std::vector<uint8_t>>, 8>& files,
+    std::optional<LogBreak> replaces) {
   if (!log_.records.empty()) return true;
   BaselineEntry baseline;
+  baseline.replaces = replaces;
   baseline.time = identity_.now ? identity_.now() : 0;
   baseline.year = static_cast<uint16_t>(year);
   baseline.user = identity_.user;
@@ -401,6 +409,59 @@ bool open_year_change_log(ChangeLogWriter& log, Drives& drives, const std::strin
   if (!log.recover_unfinished(year_record_reader(drives, prefix), entry)) return false;
   if (recovered) *recovered = std::move(entry);
   return true;
+}
+
+std::string set_aside_log_name(const std::string& prefix, int n) {
+  return change_log_name(prefix) + ".damaged-" + std::to_string(n);
+}
+
+namespace {
+
+// The old log's size and SHA-256, read a block at a time up to the largest
+// log that is read (a sparse file of many gigabytes is hashed no further).
+bool digest_of_log(Drives& drives, const std::string& name, LogBreak& out) {
+  File file = drives.open(name, OpenMode::read_only);
+  if (!file.is_open()) return false;
+  const int64_t length = file.length();
+  if (length < 0) return false;
+  out.size = static_cast<uint64_t>(length);
+  out.hashed = static_cast<uint64_t>(std::min(length, kLargestChangeLog));
+  Sha256Stream hash;
+  std::vector<uint8_t> block(std::size_t{1} << 20);
+  for (uint64_t at = 0; at < out.hashed;) {
+    const auto count = static_cast<std::size_t>(std::min<uint64_t>(block.size(), out.hashed - at));
+    if (!file.read_at(static_cast<int64_t>(at), block.data(), count)) return false;
+    hash.add(std::span(block).first(count));
+    at += count;
+  }
+  out.sha256 = hash.finish();
+  return true;
+}
+
+constexpr int kMostSetAsideLogs = 999;
+
+}  // namespace
+
+bool begin_log_again(ChangeLogWriter& log, Drives& drives, const std::string& prefix, int year,
+                     LogIdentity identity, LogBreakKind kind) {
+  const std::string name = change_log_name(prefix);
+  log.close();
+  LogBreak replaced;
+  replaced.kind = static_cast<uint8_t>(kind);
+  if (drives.exists(name)) {
+    if (!digest_of_log(drives, name, replaced)) return log.fail_with("it cannot be read");
+    for (int n = 1; n <= kMostSetAsideLogs && replaced.aside == 0; ++n) {
+      if (drives.exists(set_aside_log_name(prefix, n))) continue;
+      if (!drives.rename_aside(name, set_aside_log_name(prefix, n))) break;
+      replaced.aside = static_cast<uint16_t>(n);
+    }
+    if (replaced.aside == 0) return log.fail_with("it cannot be set aside");
+  }
+  if (!log.open(drives, name, std::move(identity))) return false;
+  std::array<std::optional<std::vector<uint8_t>>, 8> images;
+  LogFailure failure;
+  if (!read_year_images(drives, prefix, images, failure)) return log.fail_with(failure.reason);
+  return log.ensure_baseline(year, images, replaced);
 }
 
 bool read_year_images(Drives& drives, const std::string& prefix,

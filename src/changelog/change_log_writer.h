@@ -33,6 +33,20 @@ struct LogFailure {
   std::string reason;     // "Permission Denied", "the write failed", ...
 };
 
+// The largest log that is read: years of changes (a log of 20,000 entries
+// is about 30 MB), and small enough to hold in memory.
+inline constexpr int64_t kLargestChangeLog = int64_t{256} << 20;
+
+// A log that cannot be appended to: it cannot be read to its end (a length
+// damaged, bytes that are no record) or is larger than kLargestChangeLog.
+// It is never cut: the way on is to set it aside and begin a new log.
+struct LogDamage {
+  std::size_t entry = 0;  // the 1-based place of the record that cannot be read
+  int64_t offset = 0;     // of that record
+  int64_t size = 0;       // of the whole log
+  bool too_large = false;
+};
+
 // The outcome of recovering the last entry at the year's opening.
 struct RecoveredEntry {
   uint64_t sequence = 0;
@@ -45,6 +59,8 @@ class ChangeLogWriter {
   ChangeLogWriter() = default;
   ChangeLogWriter(ChangeLogWriter&&) = default;
   ChangeLogWriter& operator=(ChangeLogWriter&&) = default;
+  // A completion appended last is committed before the file goes.
+  ~ChangeLogWriter() { close(); }
 
   // Opens the log for appending, creating it (empty) when it is missing,
   // and reads it: its chain goes on from its last whole record, and a torn
@@ -58,6 +74,8 @@ class ChangeLogWriter {
   const std::string& file_name() const { return name_; }
   // Of the last call that returned false.
   const LogFailure& failure() const { return failure_; }
+  // Set by an open() that found the log damaged (and left it whole).
+  const std::optional<LogDamage>& damage() const { return damage_; }
 
   // What the log held when opened: its records, findings and unfinished entries.
   const ParsedChangeLog& contents() const { return log_; }
@@ -70,7 +88,8 @@ class ChangeLogWriter {
   // each of the year's files (nothing: the file is missing), in the order of
   // kDataFileLetters, and commits it. True with nothing written when the log
   // has records already.
-  bool ensure_baseline(int year, const std::array<std::optional<std::vector<uint8_t>>, 8>& files);
+  bool ensure_baseline(int year, const std::array<std::optional<std::vector<uint8_t>>, 8>& files,
+                       std::optional<LogBreak> replaces = std::nullopt);
   // Appends the entry of one change before its data writes and commits it:
   // its sequence number, or nothing when it cannot be written (the log is
   // then as it was; the data files must not be touched).
@@ -112,6 +131,7 @@ class ChangeLogWriter {
   std::string name_;
   LogIdentity identity_;
   LogFailure failure_;
+  std::optional<LogDamage> damage_;
   ParsedChangeLog log_;
   int64_t end_ = 0;
   int64_t bytes_cut_ = 0;
@@ -195,6 +215,18 @@ ChangeOutcome outcome_of_failed_writes(const ChangeLogWriter& log, const RecordR
 // cannot be opened, read or written.
 bool open_year_change_log(ChangeLogWriter& log, Drives& drives, const std::string& prefix, int year,
                           LogIdentity identity, std::optional<RecoveredEntry>* recovered = nullptr);
+
+// The way on from a damaged log (writer.damage()): the log of `prefix` set
+// aside whole as MVNyyyyL.damaged-N (the first N free), and a new log begun
+// in its place whose baseline records the old one's size and SHA-256 and
+// that name, so that the break stays in the history. False (failure())
+// when the old log cannot be read or renamed, or the new one written; the
+// old one is then where it was.
+bool begin_log_again(ChangeLogWriter& log, Drives& drives, const std::string& prefix, int year,
+                     LogIdentity identity, LogBreakKind kind);
+
+// "MVN1991L.damaged-3" beside the log of `prefix`.
+std::string set_aside_log_name(const std::string& prefix, int n);
 
 // The year's eight files as the baseline reads them, in the order of
 // kDataFileLetters: nothing for a missing file; false when one that is there

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -74,6 +75,11 @@ bool ends_with_ignoring_case(const std::string& text, const std::string& suffix)
 bool is_regular_file(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool is_symbolic_link(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 bool exists_but_not_regular(const std::string& path) {
@@ -264,6 +270,7 @@ bool File::missing() const {
 }
 
 std::string File::failure_reason() const {
+  if (symbolic_link_) return "Is a Symbolic Link";
   return not_regular_ ? "Not a Regular File" : open_error_text(error_);
 }
 
@@ -277,6 +284,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     error_ = other.error_;
     not_regular_ = other.not_regular_;
+    symbolic_link_ = other.symbolic_link_;
     created_ = other.created_;
     fail_writes_ = other.fail_writes_;
     faults_ = std::move(other.faults_);
@@ -640,6 +648,12 @@ File Drives::open(const std::string& dos_name, OpenMode mode) {
       // what it names.
       flags = O_RDWR | O_CREAT | O_NOFOLLOW;
       break;
+    case OpenMode::own_read_write:
+      flags = O_RDWR | O_NOFOLLOW;
+      break;
+    case OpenMode::create_new:
+      flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+      break;
   }
   bool existed = path_exists(*path);
   if (existed && denied(dos_name, mode != OpenMode::read_only)) {
@@ -655,6 +669,7 @@ File Drives::open(const std::string& dos_name, OpenMode mode) {
   }
   if (fd < 0) {
     file.error_ = errno;
+    file.symbolic_link_ = (flags & O_NOFOLLOW) != 0 && is_symbolic_link(*path);
     return file;
   }
   file.fd_ = fd;
@@ -808,6 +823,18 @@ bool Drives::update_file(const std::string& dos_name, std::size_t size, const Ch
 bool Drives::remove_file(const std::string& dos_name) {
   auto path = host_path(dos_name);
   return path && ::unlink(path->c_str()) == 0;
+}
+
+bool Drives::rename_aside(const std::string& dos_name, const std::string& new_dos_name) {
+  const auto from = host_path(dos_name);
+  const auto to = host_path(new_dos_name);
+  if (!from || !to || parent_directory(*from) != parent_directory(*to)) return false;
+  struct stat info {};
+  if (::lstat(from->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) != 0) {
+    return false;
+  }
+  return sync_directory(parent_directory(*from));
 }
 
 DirectoryHold::DirectoryHold(const std::string& host_directory, bool shared)

@@ -14,7 +14,11 @@
 
 namespace morvane {
 
-enum class OpenMode { read_only, read_write, create_truncate };
+// own_read_write and create_new (which never opens a file already there)
+// open only a regular file of the name itself, never one that a symbolic
+// link there leads to: for a file whose history must not be lost, such as
+// the change log, to which a planted link would otherwise send its writes.
+enum class OpenMode { read_only, read_write, create_truncate, own_read_write, create_new };
 
 class FaultPlan;
 
@@ -103,6 +107,7 @@ class File {
   int fd_ = -1;
   int error_ = 0;  // errno of a failed open
   bool not_regular_ = false;
+  bool symbolic_link_ = false;  // refused: a link where the file itself was asked for
   bool created_ = false;
   bool fail_writes_ = false;
   std::shared_ptr<FaultPlan> faults_;
@@ -232,6 +237,10 @@ class Drives {
   using Change = std::function<void(std::vector<uint8_t>& bytes)>;
   bool update_file(const std::string& dos_name, std::size_t size, const Change& change);
   bool remove_file(const std::string& dos_name);
+  // Renames a regular file to `new_dos_name` in the same directory, never
+  // over a file there, and commits the directory; false when the file is
+  // not a regular file of its own name or the new name is taken.
+  bool rename_aside(const std::string& dos_name, const std::string& new_dos_name);
 
   // Waits for, then takes, the hold on a directory ("A:\", "A:\MVN\"); not
   // held when the directory cannot be opened. The shared hold is a reader's:
