@@ -308,6 +308,13 @@ TEST(CarryForward, RefusalsLeaveTheNewYearByteForByte) {
       {"no such day", CarryYears::carry({"--date", "2/30"}), nullptr, "not a day of 1992"},
       {"files missing", CarryYears::carry(),
        [](CarryYears& y) { fs::remove(y.drive / "MVN1992B"); }, "No Such File"},
+      // Read through the link by the snapshot: the file it names is left as it was.
+      {"a link at the log's name", CarryYears::carry(),
+       [](CarryYears& y) {
+         write_bytes(y.dir.path() / "notes.txt", Bytes(28, 'n'));
+         fs::create_symlink(y.dir.path() / "notes.txt", y.drive / "MVN1992L");
+       },
+       "(Is a Symbolic Link); nothing was written"},
   };
   for (const Case& c : cases) {
     CarryYears fresh;

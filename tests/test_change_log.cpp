@@ -3,9 +3,12 @@
 // left unfinished, the writer on disk with its failures, the fields an entry
 // changed, and `morvane-tool log` on a year on disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -391,6 +394,176 @@ TEST(ChangeLogWriter, BaselineEntriesCompletionsAndRecoveryOnDisk) {
   EXPECT_TRUE(parsed.findings.empty());
   EXPECT_EQ(parsed.records[4].offset, static_cast<int64_t>(whole));
   EXPECT_EQ(parsed.outcomes.at(2), static_cast<uint8_t>(ChangeOutcome::not_applied));
+}
+
+// A log of a baseline and eight applied entries on disk, and the bytes of
+// the ninth entry as the writer would append it.
+struct NineRecordLog {
+  DiskYear year;
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> next_entry;
+
+  NineRecordLog() {
+    ChangeLogWriter log;
+    EXPECT_TRUE(log.open(year.drives, change_log_name(year.prefix), year.identity));
+    EXPECT_TRUE(log.ensure_baseline(1991, {}));
+    for (uint32_t n = 1; n <= 4; ++n) {
+      const RecordWrite write{'J', n, journal_offset(n), {}, journal_bytes(receipt(100 * n, 1, 5))};
+      const std::optional<uint64_t> sequence = log.begin(ChangeAction::entered, {write});
+      EXPECT_TRUE(sequence && log.complete(*sequence, ChangeOutcome::applied));
+    }
+    ChangeEntry entry;
+    entry.sequence = 5;
+    entry.action = static_cast<uint16_t>(ChangeAction::entered);
+    entry.user = "clerk";
+    entry.writes = {{'J', 5, journal_offset(5), {}, journal_bytes(receipt(500, 1, 5))}};
+    next_entry = encode_log_record(entry, log.contents().last_hash).value();
+    log.close();
+    bytes = testing::read_bytes(year.path('L'));
+  }
+  // The log's record `n` (from 1) begins here.
+  std::size_t offset_of(std::size_t n) const {
+    return static_cast<std::size_t>(parse_change_log(bytes).records.at(n - 1).offset);
+  }
+};
+
+// Only the start of a record the writer appends is cut at the opening; a
+// length that damage changed, or bytes that are no record, keep the log
+// whole, with the record that cannot be read named.
+TEST(ChangeLogWriter, OnlyATornAppendIsEverCut) {
+  const NineRecordLog base;
+  for (const std::size_t kept : {std::size_t{3}, std::size_t{6}, std::size_t{14}, std::size_t{40},
+                                 base.next_entry.size() - 1}) {
+    NineRecordLog torn;
+    auto bytes = torn.bytes;
+    bytes.insert(bytes.end(), torn.next_entry.begin(),
+                 torn.next_entry.begin() + static_cast<std::ptrdiff_t>(kept));
+    torn.year.write('L', bytes);
+    ChangeLogWriter log;
+    EXPECT_TRUE(log.open(torn.year.drives, change_log_name(torn.year.prefix), torn.year.identity))
+        << kept;
+    EXPECT_EQ(log.bytes_cut(), static_cast<int64_t>(kept));
+    EXPECT_EQ(testing::read_bytes(torn.year.path('L')), torn.bytes) << kept;
+  }
+
+  struct Damage {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&, const NineRecordLog&)> apply;
+    std::size_t entry;
+  };
+  const std::vector<Damage> damages = {
+      {"a bit of entry 5's length flipped",
+       [](auto& b, const NineRecordLog& l) { b[l.offset_of(5) + 2] ^= 0x01; }, 5},
+      {"the first record's length 0xFFFFFFFF",
+       [](auto& b, const NineRecordLog&) { std::fill(b.begin(), b.begin() + 4, uint8_t{0xFF}); },
+       1},
+      {"a length below any record's",
+       [](auto& b, const NineRecordLog& l) { b[l.offset_of(7)] = 10; }, 7},
+      {"the next entry torn with a sequence it would never have",
+       [](auto& b, const NineRecordLog& l) {
+         auto entry = l.next_entry;
+         entry[6] = 9;
+         b.insert(b.end(), entry.begin(), entry.begin() + 30);
+       },
+       10},
+      {"bytes that are no record after the last",
+       [](auto& b, const NineRecordLog&) {
+         b.insert(b.end(), {0xFF, 0xFF, 0, 0, 7, 0, 1, 2});
+       },
+       10},
+  };
+  for (const Damage& damage : damages) {
+    NineRecordLog damaged;
+    auto bytes = damaged.bytes;
+    damage.apply(bytes, damaged);
+    damaged.year.write('L', bytes);
+    ChangeLogWriter log;
+    EXPECT_FALSE(
+        log.open(damaged.year.drives, change_log_name(damaged.year.prefix), damaged.year.identity))
+        << damage.what;
+    ASSERT_TRUE(log.damage()) << damage.what;
+    EXPECT_EQ(log.damage()->entry, damage.entry) << damage.what;
+    EXPECT_EQ(testing::read_bytes(damaged.year.path('L')), bytes)
+        << damage.what << ": every byte kept";
+  }
+}
+
+// The way on from a damaged log: it is set aside whole, and the new log's
+// baseline records its size, digest and the name it was kept under.
+TEST(ChangeLogWriter, ADamagedLogIsSetAsideAndANewOneRecordsIt) {
+  NineRecordLog damaged;
+  auto bytes = damaged.bytes;
+  bytes[damaged.offset_of(5) + 2] ^= 0x01;
+  damaged.year.write('L', bytes);
+  DiskYear& year = damaged.year;
+  std::filesystem::copy_file(year.path('L'), year.dir.path() / "D" / "MVN1991L.damaged-1");
+  ChangeLogWriter log;
+  ASSERT_FALSE(log.open(year.drives, change_log_name(year.prefix), year.identity));
+  ASSERT_TRUE(
+      begin_log_again(log, year.drives, year.prefix, 1991, year.identity, LogBreakKind::damaged));
+  EXPECT_EQ(testing::read_bytes(year.dir.path() / "D" / "MVN1991L.damaged-2"), bytes)
+      << "kept whole under the first free name";
+  const ParsedChangeLog fresh = year.log();
+  EXPECT_TRUE(fresh.findings.empty());
+  ASSERT_EQ(fresh.records.size(), 1u);
+  const auto& baseline = std::get<BaselineEntry>(fresh.records[0].body);
+  ASSERT_TRUE(baseline.replaces);
+  EXPECT_EQ(*baseline.replaces, (LogBreak{static_cast<uint8_t>(LogBreakKind::damaged), bytes.size(),
+                                          bytes.size(), sha256_of(bytes), 2}));
+  EXPECT_EQ(log.begin(ChangeAction::deleted, {}), 1u);
+}
+
+// A link, a FIFO or a directory at the log's name is refused, and nothing
+// is written anywhere: not to the file a link names.
+TEST(ChangeLogWriter, OnlyARegularFileOfItsOwnNameIsOpened) {
+  struct Planted {
+    const char* what;
+    std::function<void(const std::filesystem::path& log, const std::filesystem::path& victim)>
+        plant;
+    const char* reason;
+  };
+  const std::vector<Planted> cases = {
+      {"a link to a file",
+       [](auto& log, auto& victim) { std::filesystem::create_symlink(victim, log); },
+       "Is a Symbolic Link"},
+      {"a link to nothing",
+       [](auto& log, auto& victim) {
+         std::filesystem::create_symlink(victim.string() + ".new", log);
+       },
+       "Is a Symbolic Link"},
+      {"a FIFO", [](auto& log, auto&) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); },
+       "Not a Regular File"},
+      {"a directory", [](auto& log, auto&) { std::filesystem::create_directory(log); },
+       "Not a Regular File"},
+  };
+  for (const Planted& planted : cases) {
+    DiskYear year;
+    const std::filesystem::path victim = year.dir.path() / "victim.txt";
+    const std::string text = "someone else's text, not a change log\n";
+    std::ofstream(victim) << text;
+    planted.plant(year.path('L'), victim);
+    ChangeLogWriter log;
+    EXPECT_FALSE(log.open(year.drives, change_log_name(year.prefix), year.identity))
+        << planted.what;
+    EXPECT_EQ(log.failure().reason, planted.reason) << planted.what;
+    EXPECT_FALSE(log.damage());
+    EXPECT_EQ(testing::read_bytes(victim), std::vector<uint8_t>(text.begin(), text.end()))
+        << planted.what;
+    EXPECT_FALSE(std::filesystem::exists(victim.string() + ".new")) << planted.what;
+  }
+}
+
+// A log far larger than any year's history (a sparse file of 64 GiB) is
+// refused with a reason at once: never read into memory.
+TEST(ChangeLogWriter, AHugeLogIsRefusedUnread) {
+  DiskYear year;
+  year.write('L', {});
+  std::filesystem::resize_file(year.path('L'), uint64_t{64} << 30);
+  ChangeLogWriter log;
+  EXPECT_FALSE(log.open(year.drives, change_log_name(year.prefix), year.identity));
+  ASSERT_TRUE(log.damage());
+  EXPECT_TRUE(log.damage()->too_large);
+  EXPECT_EQ(log.failure().reason, "it is larger than 256 MiB");
 }
 
 TEST(ChangeLogWriter, AFailedWriteIsReturnedAndLeavesTheLogAsItWas) {

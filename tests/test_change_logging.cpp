@@ -406,5 +406,59 @@ TEST(ChangeLogging, ALogThatCannotBeWrittenStopsTheChange) {
   EXPECT_EQ(after.change_log, before.change_log);
 }
 
+// A log that damage keeps from being appended to is never cut: the user is
+// told at the opening and asked, every byte stays until the user sets it
+// aside, and the new log's baseline records the old one.
+TEST(ChangeLogging, ADamagedLogIsKeptWholeUntilTheUserSetsItAside) {
+  LoggedWorld w;
+  w.run(kReceipt);
+  std::vector<uint8_t> damaged = testing::read_bytes(w.log_path());
+  const ParsedChangeLog parsed = parse_change_log(damaged);
+  ASSERT_GE(parsed.records.size(), 3u);
+  damaged[static_cast<std::size_t>(parsed.records[1].offset) + 1] ^= 0x40;
+  testing::write_bytes(w.log_path(), damaged);
+
+  const std::string question =
+      "The Change Log of 1993 Is Damaged at Entry 2 - Begin a New Log? (Y/N)";
+  EXPECT_NE(w.run("").screen.find(question), std::string::npos);
+  EXPECT_EQ(testing::read_bytes(w.log_path()), damaged);
+  std::string out;
+  EXPECT_EQ(w.tool({"check", "--year", "1993"}, out), kToolFoundFaults);
+  EXPECT_NE(out.find("damaged at entry 2"), std::string::npos) << out;
+  w.run("n");
+  EXPECT_EQ(testing::read_bytes(w.log_path()), damaged) << "kept as it was";
+
+  const ProgramRun set_aside = w.run("y");
+  EXPECT_NE(set_aside.screen.find("The Old Log Is Kept as C:\\MVN1993L.damaged-1"),
+            std::string::npos)
+      << set_aside.screen;
+  EXPECT_EQ(testing::read_bytes(w.world / "C" / "MVN1993L.damaged-1"), damaged);
+  const ParsedChangeLog fresh = parse_change_log(testing::read_bytes(w.log_path()));
+  ASSERT_EQ(fresh.records.size(), 1u);
+  const auto& baseline = std::get<BaselineEntry>(fresh.records[0].body);
+  ASSERT_TRUE(baseline.replaces);
+  EXPECT_EQ(baseline.replaces->sha256, sha256_of(damaged));
+  EXPECT_EQ(baseline.replaces->aside, 1);
+  w.run(kReceipt);
+  EXPECT_EQ(w.tool({"check", "--year", "1993"}, out), kToolDone) << out;
+}
+
+// A link at the log's name: the program says so and writes nothing
+// anywhere, and the check reports it.
+TEST(ChangeLogging, ALinkAtTheLogsNameIsRefusedAndNothingWritten) {
+  LoggedWorld w;
+  const fs::path victim = w.dir.path() / "notes.txt";
+  testing::write_bytes(victim, bytes_of("a text file of the user's own\n"));
+  fs::create_symlink(victim, w.log_path());
+  const ProgramRun run = w.run("");
+  EXPECT_NE(run.screen.find("Error Writing C:\\MVN1993L - Is a Symbolic Link"), std::string::npos)
+      << run.screen;
+  EXPECT_EQ(testing::read_bytes(victim), bytes_of("a text file of the user's own\n"));
+  EXPECT_TRUE(fs::is_symlink(w.log_path()));
+  std::string out;
+  EXPECT_EQ(w.tool({"check", "--year", "1993"}, out), kToolFoundFaults);
+  EXPECT_NE(out.find("Is a Symbolic Link"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace morvane

@@ -37,12 +37,58 @@ bool open_for_year(App& app) {
   return true;
 }
 
+// "The Change Log of 1991 Is Damaged at Entry 5": what keeps a damaged log
+// from being appended to, in words.
+std::string damage_text(const App& app, const LogDamage& damage) {
+  const std::string log = "The Change Log of " + std::to_string(app.years.files.year);
+  if (damage.too_large) {
+    return log + " Is Larger Than " + std::to_string(kLargestChangeLog >> 20) + " MiB";
+  }
+  return log + " Is Damaged at Entry " + std::to_string(damage.entry);
+}
+
+// A log that cannot be appended to is never cut: the user is asked whether
+// to set it aside, whole, and begin a new one that records it. True when
+// the new log is open.
+bool offer_new_log(App& app) {
+  const std::optional<LogDamage>& damage = app.changelog.writer.damage();
+  if (!damage) return false;
+  Screen& screen = app.screen;
+  show_message(screen, kLogMessageRow, damage_text(app, *damage) + " - Begin a New Log? (Y/N)");
+  const uint8_t answer = acknowledge_key(screen);
+  clear_rows(screen, kLogMessageRow, kLogMessageRow);
+  if (answer != 'Y' && answer != 'y') return false;
+  const std::string prefix = prefix_of(app.years.files);
+  ChangeLogState& state = app.changelog;
+  if (!begin_log_again(state.writer, app.drives, prefix, app.years.files.year,
+                       process_log_identity(), LogBreakKind::damaged)) {
+    show_message(screen, kLogMessageRow,
+                 "Error Writing " + active_change_log_name(app) + " - " +
+                     state.writer.failure().reason);
+    acknowledge_key(screen);
+    clear_rows(screen, kLogMessageRow, kLogMessageRow);
+    state.writer.close();
+    return false;
+  }
+  state.prefix = prefix;
+  const auto& baseline = std::get<BaselineEntry>(state.writer.contents().records.front().body);
+  show_message(screen, kLogMessageRow,
+               "The Old Log Is Kept as " + set_aside_log_name(prefix, baseline.replaces->aside) +
+                   " - Press any Key");
+  acknowledge_key(screen);
+  clear_rows(screen, kLogMessageRow, kLogMessageRow);
+  return true;
+}
+
 }  // namespace
 
 void open_active_change_log(App& app) {
-  if (open_for_year(app)) return;
+  if (open_for_year(app) || offer_new_log(app)) return;
+  if (app.changelog.writer.damage()) return;  // told, and asked again at each change
   // Told now, and again by every change it refuses until it can be written.
-  show_message(app.screen, kLogMessageRow, "Error Writing " + active_change_log_name(app));
+  show_message(app.screen, kLogMessageRow,
+               "Error Writing " + active_change_log_name(app) + " - " +
+                   app.changelog.writer.failure().reason);
   acknowledge_key(app.screen);
   clear_rows(app.screen, kLogMessageRow, kLogMessageRow);
 }
@@ -61,6 +107,9 @@ std::string active_change_log_name(const App& app) {
 std::optional<uint64_t> begin_logged_change(App& app, ChangeAction action,
                                             std::vector<RecordWrite> writes) {
   ChangeLogWriter* log = active_change_log(app);
+  // A damaged log refuses every change until it is set aside: the way on
+  // is offered again here, before the change is refused.
+  if (log == nullptr && offer_new_log(app)) log = &app.changelog.writer;
   if (log == nullptr) return std::nullopt;
   return log->begin(action, std::move(writes));
 }

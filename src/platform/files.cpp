@@ -648,6 +648,9 @@ File Drives::open(const std::string& dos_name, OpenMode mode) {
       // what it names.
       flags = O_RDWR | O_CREAT | O_NOFOLLOW;
       break;
+    case OpenMode::own_read_only:
+      flags = O_RDONLY | O_NOFOLLOW;
+      break;
     case OpenMode::own_read_write:
       flags = O_RDWR | O_NOFOLLOW;
       break;
@@ -656,7 +659,8 @@ File Drives::open(const std::string& dos_name, OpenMode mode) {
       break;
   }
   bool existed = path_exists(*path);
-  if (existed && denied(dos_name, mode != OpenMode::read_only)) {
+  const bool reading_only = mode == OpenMode::read_only || mode == OpenMode::own_read_only;
+  if (existed && denied(dos_name, !reading_only)) {
     file.error_ = EACCES;
     return file;
   }

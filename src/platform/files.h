@@ -14,11 +14,19 @@
 
 namespace morvane {
 
-// own_read_write and create_new (which never opens a file already there)
-// open only a regular file of the name itself, never one that a symbolic
-// link there leads to: for a file whose history must not be lost, such as
-// the change log, to which a planted link would otherwise send its writes.
-enum class OpenMode { read_only, read_write, create_truncate, own_read_write, create_new };
+// own_read_only, own_read_write and create_new (which never opens a file
+// already there) open only a regular file of the name itself, never one that
+// a symbolic link there leads to: for a file whose history must not be lost,
+// such as the change log, to which a planted link would otherwise send its
+// writes, or pass another file off as its history.
+enum class OpenMode {
+  read_only,
+  read_write,
+  create_truncate,
+  own_read_only,
+  own_read_write,
+  create_new
+};
 
 class FaultPlan;
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "changelog/change_log.h"
+#include "changelog/change_log_writer.h"
 #include "platform/host.h"
 #include "years/data_file_names.h"
 #include "years/year_list.h"
@@ -151,7 +152,8 @@ OpenedYear read_year(Drives& drives, const YearRequest& request) {
 ChangeLogFile read_change_log_file(Drives& drives, const std::string& dos_name) {
   ChangeLogFile log;
   log.name = drives.host_path(dos_name).value_or(dos_name);
-  File file = drives.open(dos_name, OpenMode::read_only);
+  // As the program opens it: the file of this name, never one a link leads to.
+  File file = drives.open(dos_name, OpenMode::own_read_only);
   if (!file.is_open()) {
     if (!file.missing()) log.error = log.name + ": " + file.failure_reason();
     return log;
@@ -160,6 +162,11 @@ ChangeLogFile read_change_log_file(Drives& drives, const std::string& dos_name) 
   const int64_t length = file.length();
   if (length < 0) {
     log.error = log.name + ": cannot be read";
+    return log;
+  }
+  if (length > kLargestChangeLog) {
+    log.error = log.name + ": larger than " + std::to_string(kLargestChangeLog >> 20) +
+                " MiB, which is not read; the program offers to set it aside and begin a new log";
     return log;
   }
   log.bytes.resize(static_cast<std::size_t>(length));

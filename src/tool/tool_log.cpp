@@ -51,6 +51,21 @@ LogOptions parse_log_options(const std::vector<std::string>& args) {
 
 }  // namespace
 
+namespace {
+
+// A log the program cannot append to: it keeps it whole and offers the way on.
+std::size_t report_unreadable_log(const ParsedChangeLog& parsed, const ChangeLogFile& log,
+                                  std::ostream& out) {
+  const std::optional<int64_t> at = unreadable_at(parsed, log.bytes);
+  if (!at) return 0;
+  out << log.name << ": damaged at entry " << record_number_at(parsed, *at) << " (byte " << *at
+      << "): nothing after it can be read; the program keeps it whole and offers to set it "
+         "aside and begin a new log\n";
+  return 1;
+}
+
+}  // namespace
+
 std::size_t report_change_log_findings(const YearData& data, const ChangeLogFile& log,
                                        std::ostream& out) {
   if (!log.present) return 0;
@@ -59,7 +74,7 @@ std::size_t report_change_log_findings(const YearData& data, const ChangeLogFile
   for (const ChangeLogFinding& finding : findings) {
     out << change_log_finding_line(data, log.name, finding) << "\n";
   }
-  return findings.size();
+  return findings.size() + report_unreadable_log(parsed, log, out);
 }
 
 int run_log_command(const std::vector<std::string>& args, Drives& drives, const Settings& settings,
