@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "changelog/change_log.h"
 #include "lists/addresses.h"
 #include "platform/files.h"
 #include "support/harness.h"
@@ -253,6 +254,46 @@ TEST(CrashConsistency, KilledBeforeEveryWritePoint) {
 
 // A year opened on a folder that a backup was stopped part-way into (the
 // user restoring from it): the set is finished before any file is read.
+// A change stopped at any write point is, once the year is opened again,
+// exactly as before it or exactly as it completes: one stopped after its
+// companion records but before its journal record is rolled forward from
+// the after-images its entry committed, and logged as applied at recovery.
+TEST(CrashConsistency, AChangeCutShortIsFinishedAtTheNextOpening) {
+  testing::TempDir dir;
+  const fs::path base = dir.path() / "base";
+  make_world(base);
+  testing::run_program_on(base, kToMenu + kAllocatedReceipt);
+  // The receipt's amount, its new share and its comment changed in one correction.
+  const std::string correction = "b4{Enter}{Enter}{Enter}{Enter}{F6}110{Enter}{Enter}{Enter}{F2}" +
+                                 down_to_property_12() +
+                                 "50{Enter}{Down}20{Enter}{F2}{Enter}{F6}split again{Enter}{F10}";
+  const fs::path whole = dir.path() / "whole";
+  testing::copy_tree(base, whole);
+  const ProgramRun run = testing::run_program_on(whole, kToMenu + correction);
+  const YearFilesOnDisk before = year_in(base);
+  const YearFilesOnDisk after = year_in(whole);
+  for (char letter : {'J', 'B', 'C'}) ASSERT_NE(before[letter], after[letter]) << letter;
+  int rolled_forward = 0;
+  for (long n = 1; n <= run.write_points; ++n) {
+    SCOPED_TRACE("killed before write point " + std::to_string(n));
+    const fs::path world = dir.path() / "killed";
+    testing::copy_tree(base, world);
+    const int status = testing::run_program_in_child(world, kToMenu + correction,
+                                                     {{kKillAtWriteVariable, std::to_string(n)}});
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    testing::run_program_on(world, kToMenu);
+    const YearFilesOnDisk now = year_in(world);
+    EXPECT_TRUE(now.files == before.files || now.files == after.files)
+        << "neither as before nor as after";
+    for (const std::string& fault : testing::change_log_faults(now, true)) ADD_FAILURE() << fault;
+    for (const testing::LoggedChange& change : testing::logged_changes(now)) {
+      rolled_forward +=
+          change.outcome == static_cast<uint8_t>(ChangeOutcome::applied_at_recovery) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(rolled_forward, 0) << "no stop fell between the companion records and the journal's";
+}
+
 TEST(CrashConsistency, AYearOpenedOnAnInterruptedBackupFinishesItFirst) {
   testing::TempDir dir;
   const fs::path world = dir.path() / "world";

@@ -196,8 +196,28 @@ bool ChangeLogWriter::complete_entry(uint64_t sequence, ChangeOutcome outcome, b
   return true;
 }
 
+namespace {
+
+// Writes the after-images a partly applied entry's records do not hold,
+// the companion records first and the journal's last, as a change writes
+// them; false as soon as one cannot be written.
+bool roll_forward(const ChangeEntry& entry, const UnfinishedDecision& decision,
+                  const RecordPutter& put) {
+  for (const bool journal : {false, true}) {
+    for (std::size_t i = 0; i < entry.writes.size(); ++i) {
+      const RecordWrite& write = entry.writes[i];
+      if ((write.file == 'J') != journal || decision.holds_after[i]) continue;
+      if (!put(write)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ChangeLogWriter::recover_unfinished(const RecordReader& read,
-                                         std::optional<RecoveredEntry>& recovered) {
+                                         std::optional<RecoveredEntry>& recovered,
+                                         const RecordPutter& put) {
   recovered.reset();
   if (log_.unfinished.empty()) return true;
   // Only the last entry: an older one without completion has entries after
@@ -209,6 +229,14 @@ bool ChangeLogWriter::recover_unfinished(const RecordReader& read,
   const ChangeEntry entry = std::get<ChangeEntry>(log_.records[index].body);
   std::optional<UnfinishedDecision> decision = decide_unfinished(entry, read);
   if (!decision) return fail("a record it names cannot be read");
+  if (decision->outcome == ChangeOutcome::partly_applied && put &&
+      roll_forward(entry, *decision, put)) {
+    decision = decide_unfinished(entry, read);
+    if (!decision) return fail("a record it names cannot be read");
+    if (decision->outcome == ChangeOutcome::applied) {
+      decision->outcome = ChangeOutcome::applied_at_recovery;
+    }
+  }
   if (!complete_entry(entry.sequence, decision->outcome, true)) return false;
   recovered =
       RecoveredEntry{entry.sequence, static_cast<ChangeAction>(entry.action), std::move(*decision)};
@@ -227,6 +255,20 @@ std::optional<std::vector<uint8_t>> bytes_at(File& file, int64_t offset, std::si
       static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(count), length - offset)));
   if (!bytes.empty() && !file.read_at(offset, bytes.data(), bytes.size())) return std::nullopt;
   return bytes;
+}
+
+RecordPutter year_record_putter(Drives& drives, const std::string& prefix) {
+  return [&drives, prefix](const RecordWrite& write) {
+    File file = drives.open(year_file_name(prefix, write.file), OpenMode::read_write);
+    if (!file.is_open() || write.offset < 0) return false;
+    if (!write.after.empty() &&
+        !file.write_at(write.offset, write.after.data(), write.after.size()))
+      return false;
+    const int64_t end = write.offset + static_cast<int64_t>(write.after.size());
+    if (write.after.size() < write.before.size() && file.length() > end && !file.truncate(end))
+      return false;
+    return file.commit();
+  };
 }
 
 RecordReader year_record_reader(Drives& drives, const std::string& prefix) {
@@ -406,7 +448,9 @@ bool open_year_change_log(ChangeLogWriter& log, Drives& drives, const std::strin
     if (!log.ensure_baseline(year, images)) return false;
   }
   std::optional<RecoveredEntry> entry;
-  if (!log.recover_unfinished(year_record_reader(drives, prefix), entry)) return false;
+  if (!log.recover_unfinished(year_record_reader(drives, prefix), entry,
+                              year_record_putter(drives, prefix)))
+    return false;
   if (recovered) *recovered = std::move(entry);
   return true;
 }

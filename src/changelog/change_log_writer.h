@@ -47,6 +47,11 @@ struct LogDamage {
   bool too_large = false;
 };
 
+// Puts a logged write's after-image in place in the year's file and commits
+// it (an after-image shorter than the before-image cuts the file there);
+// false when it cannot.
+using RecordPutter = std::function<bool(const RecordWrite& write)>;
+
 // The outcome of recovering the last entry at the year's opening.
 struct RecoveredEntry {
   uint64_t sequence = 0;
@@ -116,7 +121,12 @@ class ChangeLogWriter {
   // the log tells whether it was applied. Nothing recovered when no entry
   // waits; false (failure()) when a record cannot be read or the completion
   // cannot be written.
-  bool recover_unfinished(const RecordReader& read, std::optional<RecoveredEntry>& recovered);
+  // An entry a stop left partly applied is rolled forward when `put` is
+  // given: its remaining after-images written (the journal's last) and
+  // committed, and the entry completed as applied at recovery; it stays
+  // partly applied only where one cannot be written.
+  bool recover_unfinished(const RecordReader& read, std::optional<RecoveredEntry>& recovered,
+                          const RecordPutter& put = {});
   // Returns false with failure() set to `reason` and the log's name.
   bool fail_with(std::string reason) { return fail(std::move(reason)); }
 
@@ -146,6 +156,9 @@ std::string year_file_name(const std::string& prefix, char file);
 // A RecordReader over the year's files of `prefix`, each opened read-only
 // for the read.
 RecordReader year_record_reader(Drives& drives, const std::string& prefix);
+
+// A RecordPutter on the year's files of `prefix`, each opened for the write.
+RecordPutter year_record_putter(Drives& drives, const std::string& prefix);
 
 // The bytes `file` holds at `offset`, as many as `count` or as it has there;
 // nothing when the read fails.

@@ -23,13 +23,14 @@ std::string prefix_of(const DataFileSet& files) {
   return journal.substr(0, journal.size() - 1);
 }
 
-bool open_for_year(App& app) {
+bool open_for_year(App& app, std::optional<RecoveredEntry>* recovered = nullptr) {
   ChangeLogState& state = app.changelog;
   const DataFileSet& files = app.years.files;
   state.prefix.clear();
   const std::string prefix = prefix_of(files);
   if (prefix.empty()) return false;
-  if (!open_year_change_log(state.writer, app.drives, prefix, files.year, process_log_identity())) {
+  if (!open_year_change_log(state.writer, app.drives, prefix, files.year, process_log_identity(),
+                            recovered)) {
     state.writer.close();
     return false;
   }
@@ -62,9 +63,9 @@ bool offer_new_log(App& app) {
   ChangeLogState& state = app.changelog;
   if (!begin_log_again(state.writer, app.drives, prefix, app.years.files.year,
                        process_log_identity(), LogBreakKind::damaged)) {
-    show_message(screen, kLogMessageRow,
-                 "Error Writing " + active_change_log_name(app) + " - " +
-                     state.writer.failure().reason);
+    show_message(
+        screen, kLogMessageRow,
+        "Error Writing " + active_change_log_name(app) + " - " + state.writer.failure().reason);
     acknowledge_key(screen);
     clear_rows(screen, kLogMessageRow, kLogMessageRow);
     state.writer.close();
@@ -80,10 +81,25 @@ bool offer_new_log(App& app) {
   return true;
 }
 
+// An entry a stop left part-way that could not be rolled forward: the
+// records it names are neither as before it nor as after it.
+void tell_partly_applied(App& app, const std::optional<RecoveredEntry>& recovered) {
+  if (!recovered || recovered->decision.outcome != ChangeOutcome::partly_applied) return;
+  show_message(app.screen, kLogMessageRow,
+               "Change " + std::to_string(recovered->sequence) + " (" +
+                   action_name(static_cast<uint16_t>(recovered->action)) +
+                   ") Was Left Partly Applied - Press any Key");
+  acknowledge_key(app.screen);
+  clear_rows(app.screen, kLogMessageRow, kLogMessageRow);
+}
+
 }  // namespace
 
 void open_active_change_log(App& app) {
-  if (open_for_year(app) || offer_new_log(app)) return;
+  std::optional<RecoveredEntry> recovered;
+  const bool opened = open_for_year(app, &recovered);
+  tell_partly_applied(app, recovered);
+  if (opened || offer_new_log(app)) return;
   if (app.changelog.writer.damage()) return;  // told, and asked again at each change
   // Told now, and again by every change it refuses until it can be written.
   show_message(app.screen, kLogMessageRow,

@@ -53,15 +53,30 @@ LogOptions parse_log_options(const std::vector<std::string>& args) {
 
 namespace {
 
+// An entry that ended partly applied: the opening could not roll it forward,
+// so its records hold neither what was there before it nor all it wrote.
+std::size_t report_partly_applied(const ParsedChangeLog& parsed, const ChangeLogFile& log,
+                                  std::ostream& out) {
+  std::size_t found = 0;
+  for (const auto& [sequence, outcome] : parsed.outcomes) {
+    if (outcome != static_cast<uint8_t>(ChangeOutcome::partly_applied)) continue;
+    out << log.name << ": entry " << sequence
+        << " was left partly applied: the records it wrote hold part of the change\n";
+    ++found;
+  }
+  return found;
+}
+
 // A log the program cannot append to: it keeps it whole and offers the way on.
 std::size_t report_unreadable_log(const ParsedChangeLog& parsed, const ChangeLogFile& log,
                                   std::ostream& out) {
+  std::size_t found = report_partly_applied(parsed, log, out);
   const std::optional<int64_t> at = unreadable_at(parsed, log.bytes);
-  if (!at) return 0;
+  if (!at) return found;
   out << log.name << ": damaged at entry " << record_number_at(parsed, *at) << " (byte " << *at
       << "): nothing after it can be read; the program keeps it whole and offers to set it "
          "aside and begin a new log\n";
-  return 1;
+  return found + 1;
 }
 
 }  // namespace

@@ -231,6 +231,11 @@ bool open_journal_files(App& app, YearOpening opening) {
   }
   // Under the journal's lock: no other copy appends to the log meanwhile.
   open_active_change_log(app);
+  // The opening may have finished a change a stop left part-way: the next
+  // record numbers and the address index are taken as it left them.
+  for (const auto& kind : kJournalFiles) {
+    take_in_opened_file(files, kind.file, handle_of(files, kind.file));
+  }
   // Another year: the reconciliation starts afresh, and the transaction
   // screens stop offering the return to a list of the year before.
   app.reconcile = ReconcileState{};
