@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
+#include <utility>
 
 #include "changelog/change_log.h"
 #include "platform/host.h"
@@ -145,7 +147,7 @@ OpenedYear read_year(Drives& drives, const YearRequest& request) {
                           ? read_change_log_file(drives, change_log_name(names.prefix))
                           : ChangeLogFile{};
   load_year_lists(data);
-  return {std::move(data), "", std::move(log)};
+  return {std::move(data), "", std::move(log), where.code};
 }
 
 ChangeLogFile read_change_log_file(Drives& drives, const std::string& dos_name) {
@@ -167,6 +169,33 @@ ChangeLogFile read_change_log_file(Drives& drives, const std::string& dos_name) 
     log.error = log.name + ": cannot be read";
   }
   return log;
+}
+
+std::vector<KeptFile> year_files_kept(Drives& drives, int year, uint8_t code) {
+  std::set<std::pair<int, uint8_t>> years;
+  if (code != kNoDrive) years.emplace(year, code);
+  std::vector<KeptFile> kept;
+  auto keep = [&](const std::string& dos_name, std::string what) {
+    if (const auto identity = drives.existing_identity(dos_name)) {
+      kept.push_back({*identity, shown_name(drives, dos_name), std::move(what)});
+    }
+  };
+  File file = drives.open("MVND", OpenMode::read_only);
+  YearList list;
+  if (file.is_open() && file.read(list.bytes.data(), list.bytes.size()) >= 0) {
+    keep("MVND", "the year list");
+    for (int each = kFirstYear; each <= kLastYear; ++each) {
+      const uint8_t designated = drive_code_at(list, index_of_year(each));
+      if (designated != kNoDrive) years.emplace(each, designated);
+    }
+  }
+  for (const auto& [each, drive] : years) {
+    const DataFileNames names = data_file_names(each, drive);
+    const std::string what = "a file of " + std::to_string(each);
+    for (const std::string& name : names.names) keep(name, what);
+    keep(change_log_name(names.prefix), what);
+  }
+  return kept;
 }
 
 }  // namespace morvane
