@@ -485,9 +485,11 @@ TEST(ToolStatement, AnOutputThroughALinkReplacesTheFileItLeadsToKeepingItsMode) 
 TEST(ToolStatement, OutputsThatAreNoPlainFileOrAYearsFileAreRefused) {
   StatementRun run;
   testing::write_tool_year(run.dir.path(), {1991, 'C', 40, 0, 3});
-  // 1992 on drive D as well: its journal and change log are kept too.
+  // 1992 on drive D as well: its journal and change log are kept too; and
+  // 1993, none of whose files is there yet, by their names.
   std::vector<uint8_t> year_list = testing::read_bytes(run.dir.path() / "MVND");
   year_list[static_cast<std::size_t>(index_of_year(1992))] = 'D';
+  year_list[static_cast<std::size_t>(index_of_year(1993))] = 'D';
   testing::write_bytes(run.dir.path() / "MVND", year_list);
   std::filesystem::create_directory(run.dir.path() / "D");
   testing::write_bytes(run.dir.path() / "D" / "MVN1992J", {1, 2, 3});
@@ -498,6 +500,7 @@ TEST(ToolStatement, OutputsThatAreNoPlainFileOrAYearsFileAreRefused) {
   std::filesystem::create_directory(run.dir.path() / "folder");
   std::filesystem::create_hard_link(folder / "MVN1991J", run.dir.path() / "hard");
   std::filesystem::create_symlink(folder / "MVN1991B", run.dir.path() / "soft");
+  std::filesystem::create_symlink(run.dir.path() / "D" / "MVN1993B", run.dir.path() / "ahead");
   struct Case {
     std::string output;
     std::string format;
@@ -514,6 +517,9 @@ TEST(ToolStatement, OutputsThatAreNoPlainFileOrAYearsFileAreRefused) {
       {(run.dir.path() / "D" / "MVN1992J").string(), "csv", "a file of 1992"},
       {(run.dir.path() / "D" / "MVN1992L").string(), "text", "a file of 1992"},
       {(run.dir.path() / "MVND").string(), "text", "the year list"},
+      {(run.dir.path() / "D" / "MVN1993L").string(), "csv", "a file of 1993"},
+      {(run.dir.path() / "D" / "mvn1993j").string(), "csv", "a file of 1993"},
+      {(run.dir.path() / "ahead").string(), "text", "a file of 1993"},
   };
   const TempDir devices;
   if (const auto device = testing::device_to_name(devices)) {
@@ -536,6 +542,7 @@ TEST(ToolStatement, OutputsThatAreNoPlainFileOrAYearsFileAreRefused) {
   for (const auto& [path, bytes] : before) EXPECT_EQ(testing::read_bytes(path), bytes) << path;
   EXPECT_EQ(entries_of(run.dir.path()), names_before);
   EXPECT_EQ(entries_of(folder).size(), 9u);
+  EXPECT_EQ(entries_of(run.dir.path() / "D"), (std::vector<std::string>{"MVN1992J", "MVN1992L"}));
   EXPECT_EQ(std::filesystem::status(run.dir.path() / "fifo").type(),
             std::filesystem::file_type::fifo);
   EXPECT_TRUE(std::filesystem::is_symlink(run.dir.path() / "soft"));

@@ -846,6 +846,16 @@ std::optional<FileIdentity> Drives::host_identity(const std::string& path) {
   return identity_at(from_working_dir(path));
 }
 
+Drives::HostPlace Drives::host_place(const std::string& path) {
+  HostPlace place;
+  const auto target = follow_links(from_working_dir(path));
+  if (!target) return place;
+  place.file = identity_at(*target);
+  place.directory = identity_at(parent_directory(*target));
+  place.name = base_name(*target);
+  return place;
+}
+
 bool Drives::replace_file(const std::string& dos_name, const void* data, std::size_t count,
                           IfMissing if_missing) {
   StagedFile staged = stage_file(dos_name, if_missing);

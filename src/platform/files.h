@@ -249,6 +249,16 @@ class Drives {
   // The identity of what a host path reaches, links followed; nothing when
   // it does not exist.
   std::optional<FileIdentity> host_identity(const std::string& path);
+  // Where a host path leads once its links are followed: the identity of
+  // the file there (none when there is none yet), of the directory it is
+  // or would be made in, and its name there; so that a file that is not
+  // there yet is known by its place.
+  struct HostPlace {
+    std::optional<FileIdentity> file;
+    std::optional<FileIdentity> directory;
+    std::string name;
+  };
+  HostPlace host_place(const std::string& path);
   // Replaces the file with `size` bytes: its bytes as they are on disk (as
   // far as they go, zeros after; all zeros when it is missing) after
   // `change` has edited them. Runs under an exclusive lock that every copy

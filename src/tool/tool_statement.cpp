@@ -137,18 +137,17 @@ std::string pc_text(std::string_view utf8) {
 }
 
 // The staged file that is to be put at `path`; not open, with the reason
-// in `failure`, when the file there may not be replaced: one of `kept`,
-// whatever name reaches it, or anything the platform refuses (all but a
-// regular file or a new name).
+// in `failure`, when the file there may not be written: one of `kept`
+// (whatever name reaches it) or its place, or anything the platform
+// refuses (all but a regular file or a new name).
 StagedFile stage_output(Drives& drives, const std::string& path, const std::vector<KeptFile>& kept,
                         std::string& failure) {
-  if (const std::optional<FileIdentity> identity = drives.host_identity(path)) {
-    for (const KeptFile& file : kept) {
-      if (file.identity != *identity) continue;
-      failure = path + ": the same file as " + file.name + ", " + file.what +
-                ", which a statement never replaces";
-      return {};
-    }
+  const Drives::HostPlace place = drives.host_place(path);
+  for (const KeptFile& file : kept) {
+    if (!file.is_at(place)) continue;
+    failure =
+        path + ": reaches " + file.shown + ", " + file.what + ", which statements never write";
+    return {};
   }
   std::string why;
   StagedFile staged = drives.stage_host_file(path, why);
