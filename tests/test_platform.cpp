@@ -18,6 +18,7 @@
 #include "platform/key_script.h"
 #include "platform/printer.h"
 #include "platform/settings.h"
+#include "platform/shared_library.h"
 #include "support/harness.h"
 
 namespace morvane {
@@ -373,6 +374,123 @@ TEST(Drives, ReplaceFileRefusesWhatCannotBeWrittenInPlace) {
   std::filesystem::permissions(dir.path() / "READONLY", std::filesystem::perms::owner_read);
   EXPECT_FALSE(drives.replace_file("READONLY", fresh.data(), fresh.size()));
   EXPECT_EQ(read_bytes(dir.path() / "READONLY"), (std::vector<uint8_t>{1}));
+}
+
+// A file named by a host path: a relative path from the working directory,
+// a link followed to the file it leads to (staged there, its mode kept),
+// every staged name fresh however many are open for one file, and the
+// whole lot put in place only when each is complete.
+TEST(Drives, HostFilesAreStagedFreshBesideWhatTheyReplace) {
+  TempDir dir;
+  TempDir elsewhere;
+  Drives drives(dir.path().string(), environment_of({}));
+  using std::filesystem::perms;
+  const perms mode = perms::owner_read | perms::owner_write;
+  write_bytes(elsewhere.path() / "real", {1});
+  std::filesystem::permissions(elsewhere.path() / "real", mode);
+  std::filesystem::create_symlink(elsewhere.path() / "real", dir.path() / "link");
+  std::string why;
+  std::vector<StagedFile> files;
+  for (const char* name : {"new", "link"}) {
+    files.push_back(drives.stage_host_file(name, why));
+    ASSERT_TRUE(files.back().is_open()) << name << ": " << why;
+  }
+  EXPECT_EQ(files[0].file().write("N", 1), 1);
+  EXPECT_EQ(files[1].file().write("L", 1), 1);
+  std::set<std::string> staged_names;
+  for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path())) {
+    staged_names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(staged_names.size(), 2u) << "the link's copy is staged beside the file it leads to";
+  EXPECT_EQ(read_bytes(elsewhere.path() / "real"), (std::vector<uint8_t>{1}));
+  ASSERT_TRUE(drives.install_files(files));
+  EXPECT_EQ(read_bytes(dir.path() / "new"), (std::vector<uint8_t>{'N'}));
+  EXPECT_EQ(read_bytes(elsewhere.path() / "real"), (std::vector<uint8_t>{'L'}));
+  EXPECT_EQ(mode_of(elsewhere.path() / "real"), mode);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link"));
+
+  // Thirty open at once for one name: thirty names, none of them planted.
+  std::filesystem::create_hard_link(dir.path() / "new", dir.path() / "new.stage-XXXXXX");
+  std::vector<StagedFile> many;
+  for (int i = 0; i < 30; ++i) many.push_back(drives.stage_host_file("new", why));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names.size(), 3u + 30u);
+  for (StagedFile& file : many) EXPECT_EQ(file.file().write("x", 1), 1);
+  many.clear();
+  EXPECT_EQ(read_bytes(dir.path() / "new.stage-XXXXXX"), (std::vector<uint8_t>{'N'}));
+
+  // One that cannot be completed: none goes in place, none stays staged.
+  files.clear();
+  files.push_back(drives.stage_host_file("new", why));
+  files.push_back(drives.stage_host_file(elsewhere.path().string() + "/other", why));
+  drives.fail_commit("other", 1);
+  EXPECT_FALSE(drives.install_files(files));
+  EXPECT_EQ(read_bytes(dir.path() / "new"), (std::vector<uint8_t>{'N'}));
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.path() / "other"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.path()), {}), 1);
+
+  // Directories: made, or taken as they are (through a link too), and no
+  // drive's directory made by asking after one of its files.
+  EXPECT_TRUE(drives.make_host_directory("made", why)) << why;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "made"));
+  EXPECT_TRUE(drives.make_host_directory("made", why)) << why;
+  std::filesystem::create_directory_symlink(dir.path() / "made", dir.path() / "to-made");
+  EXPECT_TRUE(drives.make_host_directory("to-made", why)) << why;
+  EXPECT_FALSE(drives.make_host_directory("new", why));
+  EXPECT_EQ(why, "Not a Directory");
+  EXPECT_EQ(drives.host_identity("to-made"), drives.host_identity(dir.path() / "made"));
+  EXPECT_FALSE(drives.existing_identity("Q:\\MVN1991J"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Q"));
+}
+
+// Anything but a regular file or a new name is refused with its reason
+// before anything is made, and a failed write leaves no staged file.
+TEST(Drives, HostFilesRefuseWhatIsNoPlainFile) {
+  TempDir dir;
+  Drives drives(dir.path().string(), environment_of({}));
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_directory(dir.path() / "dir");
+  std::filesystem::create_symlink(dir.path() / "fifo", dir.path() / "to-fifo");
+  std::filesystem::create_symlink("loop", dir.path() / "loop");
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"fifo", "Is a FIFO"},
+      {"to-fifo", "Is a FIFO"},
+      {"dir", "Is a Directory"},
+      {"loop", "Too Many Levels of Symbolic Links"},
+      {"no/such", "No Such File or Directory"},
+  };
+  const std::optional<std::filesystem::path> device = testing::device_to_name(dir);
+  if (device) cases.emplace_back(device->string(), "Is a Device");
+  const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+  for (const auto& [path, reason] : cases) {
+    std::string why;
+    EXPECT_FALSE(drives.stage_host_file(path, why).is_open()) << path;
+    EXPECT_EQ(why, reason) << path;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), entries);
+  drives.fail_writes_to("out");
+  std::string why;
+  StagedFile staged = drives.stage_host_file("out", why);
+  ASSERT_TRUE(staged.is_open()) << why;
+  EXPECT_NE(staged.file().write("abc", 3), 3);
+  EXPECT_FALSE(staged.install());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), entries);
+}
+
+// A library loaded while the program runs, and the symbols it has.
+TEST(SharedLibrary, LoadsAndFindsSymbols) {
+  const SharedLibrary c = SharedLibrary::load("libc.so.6");
+  ASSERT_TRUE(c.loaded()) << c.error();
+  EXPECT_NE(c.symbol("strlen"), nullptr);
+  EXPECT_EQ(c.symbol("no_such_function_here"), nullptr);
+  const SharedLibrary missing = SharedLibrary::load("libno-such-library.so.9");
+  EXPECT_FALSE(missing.loaded());
+  EXPECT_NE(missing.error().find("libno-such-library.so.9"), std::string::npos) << missing.error();
+  EXPECT_EQ(missing.symbol("strlen"), nullptr);
 }
 
 TEST(Drives, UpdateFileChangesTheBytesOnDiskUnderALock) {

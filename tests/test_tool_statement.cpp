@@ -2,11 +2,13 @@
 // straight from a generated year's journal and breakdown files, the PDF
 // read back with poppler's tools, and the refusals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -17,6 +19,7 @@
 #include "tool/owner_statement.h"
 #include "tool/tool_commands.h"
 #include "years/data_file_names.h"
+#include "years/year_list.h"
 
 namespace morvane {
 namespace {
@@ -27,15 +30,19 @@ struct StatementRun {
   TempDir dir;
   std::string out;
   std::string err;
+  std::function<void(Drives&)> setup;  // faults to set on the run's drives
+  long write_points = 0;               // the last run's
 
   int run(std::vector<std::string> args, const Settings& settings = {}) {
     args.insert(args.begin(), "statement");
     Drives drives(dir.path().string(), [](const std::string&) { return std::nullopt; });
+    if (setup) setup(drives);
     std::ostringstream out_stream;
     std::ostringstream err_stream;
     const int status = run_tool(args, drives, settings, out_stream, err_stream);
     out = out_stream.str();
     err = err_stream.str();
+    write_points = drives.write_points();
     return status;
   }
   std::filesystem::path file(DataFile file) const {
@@ -468,6 +475,190 @@ TEST(ToolStatement, RefusalsExitWithTwo) {
   ASSERT_EQ(run.run({"--property", "1", "--format", "csv", "--output", out.string()}), kToolDone);
   EXPECT_TRUE(read_text(out).starts_with(statement_csv_header()));
   EXPECT_FALSE(std::filesystem::exists(out.string() + ".part"));
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> entries_of(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::filesystem::perms mode_of(const std::filesystem::path& file) {
+  return std::filesystem::status(file).permissions();
+}
+
+// An output that is a symbolic link has the file it leads to replaced, which
+// keeps its mode, and the link stays a link; so does one among the files
+// of a directory of statements.
+TEST(ToolStatement, AnOutputThroughALinkReplacesTheFileItLeadsToKeepingItsMode) {
+  StatementRun run;
+  testing::write_tool_year(run.dir.path(), {1991, 'C', 40, 0, 3});
+  const TempDir elsewhere;
+  using std::filesystem::perms;
+  const perms private_mode = perms::owner_read | perms::owner_write;
+  const std::filesystem::path target = elsewhere.path() / "private.txt";
+  testing::write_bytes(target, {'o', 'l', 'd'});
+  std::filesystem::permissions(target, private_mode);
+  const std::filesystem::path link = run.dir.path() / "out.txt";
+  std::filesystem::create_symlink(target, link);
+  ASSERT_EQ(run.run({"--property", "2"}), kToolDone) << run.err;
+  const std::string expected = run.out;
+  ASSERT_EQ(run.run({"--property", "2", "--output", link.string()}), kToolDone) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), target);
+  EXPECT_EQ(read_text(target), expected);
+  EXPECT_EQ(mode_of(target), private_mode);
+  EXPECT_EQ(entries_of(elsewhere.path()), std::vector<std::string>{"private.txt"});
+
+  const std::filesystem::path statements = run.dir.path() / "statements";
+  ASSERT_EQ(run.run({"--property", "all", "--output", statements.string()}), kToolDone) << run.err;
+  const std::vector<std::string> names = entries_of(statements);
+  ASSERT_FALSE(names.empty());
+  const std::string linked_name = names.front();
+  const std::string first = read_text(statements / linked_name);
+  std::filesystem::remove(statements / linked_name);
+  testing::write_bytes(target, {'o', 'l', 'd'});
+  std::filesystem::create_symlink(target, statements / linked_name);
+  ASSERT_EQ(run.run({"--property", "all", "--output", statements.string()}), kToolDone) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(statements / linked_name));
+  EXPECT_EQ(read_text(target), first);
+  EXPECT_EQ(mode_of(target), private_mode);
+  EXPECT_EQ(entries_of(statements), names);
+}
+
+// What is no regular file, and any of the nine files of a year the year
+// list names, through whatever name, is refused with the reason before
+// anything is written, and left as it was.
+TEST(ToolStatement, OutputsThatAreNoPlainFileOrAYearsFileAreRefused) {
+  StatementRun run;
+  testing::write_tool_year(run.dir.path(), {1991, 'C', 40, 0, 3});
+  // 1992 on drive D as well: its journal and change log are kept too; and
+  // 1993, none of whose files is there yet, by their names.
+  std::vector<uint8_t> year_list = testing::read_bytes(run.dir.path() / "MVND");
+  year_list[static_cast<std::size_t>(index_of_year(1992))] = 'D';
+  year_list[static_cast<std::size_t>(index_of_year(1993))] = 'D';
+  testing::write_bytes(run.dir.path() / "MVND", year_list);
+  std::filesystem::create_directory(run.dir.path() / "D");
+  testing::write_bytes(run.dir.path() / "D" / "MVN1992J", {1, 2, 3});
+  testing::write_bytes(run.dir.path() / "D" / "MVN1992L", {4, 5});
+  testing::write_bytes(run.dir.path() / "C" / "MVN1991L", {6});
+  const std::filesystem::path folder = run.dir.path() / "C";
+  ASSERT_EQ(::mkfifo((run.dir.path() / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_directory(run.dir.path() / "folder");
+  std::filesystem::create_hard_link(folder / "MVN1991J", run.dir.path() / "hard");
+  std::filesystem::create_symlink(folder / "MVN1991B", run.dir.path() / "soft");
+  std::filesystem::create_symlink(run.dir.path() / "D" / "MVN1993B", run.dir.path() / "ahead");
+  struct Case {
+    std::string output;
+    std::string format;
+    const char* said;
+  };
+  std::vector<Case> cases = {
+      {(run.dir.path() / "fifo").string(), "text", "Is a FIFO"},
+      {(run.dir.path() / "folder").string(), "csv", "Is a Directory"},
+      {(folder / "MVN1991J").string(), "csv", "a file of 1991"},
+      {(folder / "MVN1991L").string(), "text", "a file of 1991"},
+      {(folder / "MVN1991S").string(), "pdf", "a file of 1991"},
+      {(run.dir.path() / "hard").string(), "csv", "a file of 1991"},
+      {(run.dir.path() / "soft").string(), "text", "a file of 1991"},
+      {(run.dir.path() / "D" / "MVN1992J").string(), "csv", "a file of 1992"},
+      {(run.dir.path() / "D" / "MVN1992L").string(), "text", "a file of 1992"},
+      {(run.dir.path() / "MVND").string(), "text", "the year list"},
+      {(run.dir.path() / "D" / "MVN1993L").string(), "csv", "a file of 1993"},
+      {(run.dir.path() / "D" / "mvn1993j").string(), "csv", "a file of 1993"},
+      {(run.dir.path() / "ahead").string(), "text", "a file of 1993"},
+  };
+  const TempDir devices;
+  if (const auto device = testing::device_to_name(devices)) {
+    cases.push_back({device->string(), "text", "Is a Device"});
+  }
+  std::map<std::string, std::vector<uint8_t>> before;
+  for (const std::filesystem::path& directory : {run.dir.path(), folder, run.dir.path() / "D"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      if (entry.is_regular_file()) before[entry.path()] = testing::read_bytes(entry.path());
+    }
+  }
+  const std::vector<std::string> names_before = entries_of(run.dir.path());
+  for (const Case& c : cases) {
+    EXPECT_EQ(run.run({"--property", "2", "--format", c.format, "--output", c.output}), kToolFailed)
+        << c.output;
+    EXPECT_NE(run.err.find(c.output + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.write_points, 0) << c.output;
+  }
+  for (const auto& [path, bytes] : before) EXPECT_EQ(testing::read_bytes(path), bytes) << path;
+  EXPECT_EQ(entries_of(run.dir.path()), names_before);
+  EXPECT_EQ(entries_of(folder).size(), 9u);
+  EXPECT_EQ(entries_of(run.dir.path() / "D"), (std::vector<std::string>{"MVN1992J", "MVN1992L"}));
+  EXPECT_EQ(std::filesystem::status(run.dir.path() / "fifo").type(),
+            std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_symlink(run.dir.path() / "soft"));
+
+  // One statement of a directory's that may not be written: none is.
+  const std::filesystem::path statements = run.dir.path() / "statements";
+  std::filesystem::create_directory(statements);
+  ASSERT_EQ(::mkfifo((statements / "007-70-MAIN-ST-UNIT-8.txt").c_str(), 0644), 0);
+  EXPECT_EQ(run.run({"--property", "all", "--output", statements.string()}), kToolFailed);
+  EXPECT_NE(run.err.find("007-70-MAIN-ST-UNIT-8.txt: Is a FIFO"), std::string::npos) << run.err;
+  EXPECT_EQ(run.write_points, 0);
+  EXPECT_EQ(entries_of(statements), std::vector<std::string>{"007-70-MAIN-ST-UNIT-8.txt"});
+}
+
+// A name planted where the old fixed staging name was, or where the
+// unique name's pattern is, is never written through, and a write or a
+// commit that fails leaves the old output and no staged file behind.
+TEST(ToolStatement, StagedOutputsAreFreshAndGoneAfterAFailure) {
+  StatementRun run;
+  testing::write_tool_year(run.dir.path(), {1991, 'C', 40, 0, 3});
+  const TempDir elsewhere;
+  const std::filesystem::path victim = elsewhere.path() / "victim";
+  testing::write_bytes(victim, {'v'});
+  const std::filesystem::path out = run.dir.path() / "out.txt";
+  std::filesystem::create_hard_link(victim, out.string() + ".part");
+  std::filesystem::create_hard_link(victim, out.string() + ".stage-XXXXXX");
+  ASSERT_EQ(::mkfifo((out.string() + ".stage-000000").c_str(), 0644), 0);
+  const std::filesystem::path statements = run.dir.path() / "statements";
+  std::filesystem::create_directory(statements);
+  ASSERT_EQ(run.run({"--property", "2", "--output", out.string()}), kToolDone) << run.err;
+  EXPECT_EQ(read_text(victim), "v");
+  const std::string written = read_text(out);
+  EXPECT_TRUE(written.starts_with("FIRST NATIONAL")) << written;
+  const std::vector<std::string> names = entries_of(run.dir.path());
+
+  struct Fault {
+    const char* what;
+    std::function<void(Drives&)> set;
+    std::vector<std::string> args;
+  };
+  const Fault faults[] = {
+      {"a short write", [](Drives& drives) { drives.fail_write("out.txt", 1); }, {}},
+      {"a failed commit", [](Drives& drives) { drives.fail_commit("out.txt", 1); }, {}},
+      {"a short write of a PDF",
+       [](Drives& drives) { drives.fail_write("out.txt", 1); },
+       {"--format", "pdf"}},
+      {"one statement of many",
+       [](Drives& drives) { drives.fail_write("007-70-MAIN-ST-UNIT-8.txt", 1); },
+       {"--property", "all", "--output", statements.string()}},
+  };
+  for (const Fault& fault : faults) {
+    run.setup = fault.set;
+    std::vector<std::string> args = {"--property", "2", "--output", out.string()};
+    args.insert(args.end(), fault.args.begin(), fault.args.end());
+    EXPECT_EQ(run.run(args), kToolFailed) << fault.what;
+    EXPECT_NE(run.err.find("cannot be written"), std::string::npos) << run.err;
+    EXPECT_EQ(read_text(out), written) << fault.what;
+    EXPECT_EQ(entries_of(run.dir.path()), names) << fault.what;
+    EXPECT_TRUE(entries_of(statements).empty()) << fault.what;
+  }
+  run.setup = nullptr;
+  ASSERT_EQ(run.run({"--property", "all", "--output", statements.string()}), kToolDone) << run.err;
+  for (const std::string& name : entries_of(statements)) {
+    EXPECT_EQ(name.find(".stage-"), std::string::npos) << name;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace morvane {
@@ -173,21 +175,40 @@ bool same_directory(const std::string& one, const std::string& other) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// The kind of file a path names, as a refusal says it.
+std::string not_regular_reason(mode_t mode) {
+  if (S_ISDIR(mode)) return "Is a Directory";
+  if (S_ISFIFO(mode)) return "Is a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a Device";
+  if (S_ISSOCK(mode)) return "Is a Socket";
+  return "Not a Regular File";
+}
+
+std::optional<FileIdentity> identity_at(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
 // A set's record names a handful of files; anything longer is not one.
 constexpr std::size_t kMostSetRecordBytes = 4096;
 
 }  // namespace
 
-// The counted faults tests set on a Drives, shared with every file it opens.
+// The counted faults tests set on a Drives, shared with every file it
+// opens, which the tool's workers write side by side: hence the lock.
 class FaultPlan {
  public:
   enum class Kind { read, write, commit };
 
   void add(Kind kind, const std::string& suffix, int n, std::optional<std::int64_t> offset) {
+    const std::lock_guard lock(mutex_);
     if (n > 0) faults_.push_back({kind, suffix, n, offset});
   }
   // Counts one write or commit; true when a fault fires on it.
   bool fires(Kind kind, const std::string& dos_name, std::int64_t offset) {
+    const std::lock_guard lock(mutex_);
     bool fired = false;
     for (auto& fault : faults_) {
       if (fault.kind != kind || !ends_with_ignoring_case(dos_name, fault.suffix)) continue;
@@ -197,13 +218,20 @@ class FaultPlan {
     std::erase_if(faults_, [](const Fault& fault) { return fault.countdown == 0; });
     return fired;
   }
-  int waiting() const { return static_cast<int>(faults_.size()); }
-  void clear() { faults_.clear(); }
+  int waiting() const {
+    const std::lock_guard lock(mutex_);
+    return static_cast<int>(faults_.size());
+  }
+  void clear() {
+    const std::lock_guard lock(mutex_);
+    faults_.clear();
+  }
 
   // The crash test's hook: counts every write point (a write, or the rename
   // that puts a staged file in place) and kills the process outright just
   // before the one the environment names.
   void read_kill_point(const Drives::Environment& environment) {
+    const std::lock_guard lock(mutex_);
     if (kill_point_read_) return;
     kill_point_read_ = true;
     auto text = environment(kKillAtWriteVariable);
@@ -213,10 +241,14 @@ class FaultPlan {
     if (end != text->c_str() && *end == '\0' && n > 0) kill_at_ = n;
   }
   void pass_write_point() {
+    const std::lock_guard lock(mutex_);
     ++write_points_;
     if (kill_at_ && write_points_ == *kill_at_) ::raise(SIGKILL);
   }
-  long write_points() const { return write_points_; }
+  long write_points() const {
+    const std::lock_guard lock(mutex_);
+    return write_points_;
+  }
 
  private:
   struct Fault {
@@ -225,6 +257,7 @@ class FaultPlan {
     int countdown;  // matching operations up to and including the one that fails
     std::optional<std::int64_t> offset;
   };
+  mutable std::mutex mutex_;
   std::vector<Fault> faults_;
   bool kill_point_read_ = false;
   std::optional<long> kill_at_;
@@ -535,7 +568,7 @@ Drives::Drives(std::string working_dir, Environment environment)
       environment_(std::move(environment)),
       faults_(std::make_shared<FaultPlan>()) {}
 
-std::optional<std::string> Drives::drive_root(char letter) {
+std::optional<std::string> Drives::drive_root(char letter, bool make) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   if (letter < 'A' || letter > 'Z') return std::nullopt;
   if (auto named = environment_(std::string("MORVANE_DRIVE_") + letter)) {
@@ -543,17 +576,21 @@ std::optional<std::string> Drives::drive_root(char letter) {
     return *named;
   }
   std::string root = join_path(working_dir_, match_component(working_dir_, std::string(1, letter)));
-  if (!is_directory(root) && ::mkdir(root.c_str(), 0777) != 0 && !is_directory(root)) {
+  if (!is_directory(root) && (!make || ::mkdir(root.c_str(), 0777) != 0) && !is_directory(root)) {
     return std::nullopt;
   }
   return root;
 }
 
 std::optional<std::string> Drives::host_path(const std::string& dos_name) {
+  return resolve(dos_name, true);
+}
+
+std::optional<std::string> Drives::resolve(const std::string& dos_name, bool make_drive) {
   std::string path;
   std::string rest;
   if (dos_name.size() >= 2 && dos_name[1] == ':') {
-    auto root = drive_root(dos_name[0]);
+    auto root = drive_root(dos_name[0], make_drive);
     if (!root) return std::nullopt;
     path = *root;
     rest = dos_name.substr(2);
@@ -704,45 +741,138 @@ std::optional<std::string> Drives::linked_path(const std::string& dos_name) {
 
 StagedFile Drives::stage_file(const std::string& dos_name, IfMissing if_missing, AtLink at_link) {
   faults_->read_kill_point(environment_);
-  StagedFile staged;
   const bool follow = at_link == AtLink::follow;
   auto target = follow ? linked_path(dos_name) : host_path(dos_name);
-  if (!target) return staged;
+  if (!target) return {};
+  std::string why;
+  return stage_at(std::move(*target), dos_name, if_missing, follow, why);
+}
+
+StagedFile Drives::stage_at(std::string target, const std::string& name, IfMissing if_missing,
+                            bool follow, std::string& why) {
+  StagedFile staged;
   mode_t mode = new_file_mode();
   struct stat info {};
   const bool exists =
-      (follow ? ::stat(target->c_str(), &info) : ::lstat(target->c_str(), &info)) == 0;
+      (follow ? ::stat(target.c_str(), &info) : ::lstat(target.c_str(), &info)) == 0;
+  const int missing_error = exists ? 0 : errno;
   if (exists && S_ISLNK(info.st_mode)) {
     // Only the link is replaced: the file it leads to is neither written nor asked.
-    if (denied(dos_name, true)) return staged;
+    if (denied(name, true)) {
+      why = open_error_text(EACCES);
+      return staged;
+    }
   } else if (exists) {
     // What could not be written in place is not replaced behind its back.
-    if (!S_ISREG(info.st_mode) || denied(dos_name, true)) return staged;
+    if (!S_ISREG(info.st_mode)) {
+      why = not_regular_reason(info.st_mode);
+      return staged;
+    }
+    if (denied(name, true)) {
+      why = open_error_text(EACCES);
+      return staged;
+    }
     bool not_regular = false;
-    int probe = open_regular(*target, O_WRONLY | (follow ? 0 : O_NOFOLLOW), not_regular);
-    if (probe < 0) return staged;
+    int probe = open_regular(target, O_WRONLY | (follow ? 0 : O_NOFOLLOW), not_regular);
+    if (probe < 0) {
+      why = not_regular ? std::string("Not a Regular File") : open_error_text(errno);
+      return staged;
+    }
     ::close(probe);
     mode = info.st_mode & 07777;
-  } else if (errno != ENOENT || if_missing == IfMissing::refuse) {
+  } else if (missing_error != ENOENT || if_missing == IfMissing::refuse) {
+    why = open_error_text(missing_error);
     return staged;
   }
   // A fresh name made exclusively, so nothing already there (a link least of all) is written.
-  std::string temporary = *target + kStageMark + kStageUnique;
+  std::string temporary = target + kStageMark + kStageUnique;
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return staged;
+  if (fd < 0) {
+    why = open_error_text(errno);
+    return staged;
+  }
   if (::fchmod(fd, mode) != 0) {
+    why = open_error_text(errno);
     ::close(fd);
     ::unlink(temporary.c_str());
     return staged;
   }
   staged.file_.fd_ = fd;
-  staged.file_.fail_writes_ = writes_fail(dos_name);
+  staged.file_.fail_writes_ = writes_fail(name);
   staged.file_.faults_ = faults_;
-  staged.file_.dos_name_ = dos_name;
+  staged.file_.dos_name_ = name;
   staged.file_.host_path_ = temporary;
   staged.temporary_ = std::move(temporary);
-  staged.target_ = std::move(*target);
+  staged.target_ = std::move(target);
   return staged;
+}
+
+std::string Drives::from_working_dir(const std::string& path) const {
+  return path.starts_with('/') ? path : join_path(working_dir_, path);
+}
+
+StagedFile Drives::stage_host_file(const std::string& path, std::string& why) {
+  faults_->read_kill_point(environment_);
+  auto target = follow_links(from_working_dir(path));
+  if (!target) {
+    why = open_error_text(ELOOP);
+    return {};
+  }
+  return stage_at(std::move(*target), path, IfMissing::create, true, why);
+}
+
+bool Drives::install_files(std::vector<StagedFile>& files) {
+  for (StagedFile& file : files) {
+    if (!file.complete()) {
+      for (StagedFile& each : files) each.discard();
+      return false;
+    }
+  }
+  std::set<std::string> directories;
+  bool ok = true;
+  for (StagedFile& file : files) {
+    const std::string directory = parent_directory(file.target_);
+    if (!file.rename_over_target()) {
+      ok = false;
+      break;
+    }
+    directories.insert(directory);
+  }
+  for (StagedFile& file : files) file.discard();
+  for (const std::string& directory : directories) ok = sync_directory(directory) && ok;
+  return ok;
+}
+
+bool Drives::make_host_directory(const std::string& path, std::string& why) {
+  const std::string directory = from_working_dir(path);
+  if (::mkdir(directory.c_str(), 0777) == 0) {
+    if (sync_directory(parent_directory(directory))) return true;
+    why = open_error_text(errno);
+    return false;
+  }
+  const int error = errno;
+  struct stat info {};
+  if (error == EEXIST && ::stat(directory.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return true;
+    why = open_error_text(ENOTDIR);
+    return false;
+  }
+  why = open_error_text(error);
+  return false;
+}
+
+std::optional<FileIdentity> Drives::host_identity(const std::string& path) {
+  return identity_at(from_working_dir(path));
+}
+
+Drives::HostPlace Drives::host_place(const std::string& path) {
+  HostPlace place;
+  const auto target = follow_links(from_working_dir(path));
+  if (!target) return place;
+  place.file = identity_at(*target);
+  place.directory = identity_at(parent_directory(*target));
+  place.name = base_name(*target);
+  return place;
 }
 
 bool Drives::replace_file(const std::string& dos_name, const void* data, std::size_t count,
@@ -755,10 +885,14 @@ bool Drives::replace_file(const std::string& dos_name, const void* data, std::si
 
 std::optional<FileIdentity> Drives::identity(const std::string& dos_name) {
   auto path = host_path(dos_name);
-  struct stat info {};
-  if (!path || ::stat(path->c_str(), &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
+  if (!path) return std::nullopt;
+  return identity_at(*path);
+}
+
+std::optional<FileIdentity> Drives::existing_identity(const std::string& dos_name) {
+  auto path = resolve(dos_name, false);
+  if (!path) return std::nullopt;
+  return identity_at(*path);
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept {

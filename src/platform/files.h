@@ -236,6 +236,42 @@ class Drives {
   // root of drive D, "" the working directory), links followed; nothing
   // when it does not exist.
   std::optional<FileIdentity> identity(const std::string& dos_name);
+  // The same, but a drive whose directory is not there is not made: nothing
+  // of the host is changed by asking.
+  std::optional<FileIdentity> existing_identity(const std::string& dos_name);
+
+  // Files the user names by a host path (a command's --output) rather than
+  // a DOS name; a relative path is taken from the working directory.
+  // stage_host_file is the staging of replace_file for such a path, the
+  // same unique name made exclusively beside the file: a symbolic link is
+  // followed, so that the file it leads to is replaced, keeping its mode,
+  // and the link stays a link. Only a regular file is replaced, or a new
+  // name in an existing directory made; a directory, a FIFO, a device or a
+  // socket is refused before anything is written, and so is a file that
+  // cannot be opened for writing. Not open when refused, with `why` the
+  // reason in a message's words ("Is a FIFO").
+  StagedFile stage_host_file(const std::string& path, std::string& why);
+  // Puts staged files in place, every one complete first, then each
+  // renamed over its target, and commits each directory they went into
+  // once. False when one cannot be completed (none is then in place) or a
+  // rename or a commit fails (those renamed stay, the rest are removed).
+  bool install_files(std::vector<StagedFile>& files);
+  // Makes the directory a host path names, its parent committed, unless one
+  // is there already (a link to one counts); false with `why` otherwise.
+  bool make_host_directory(const std::string& path, std::string& why);
+  // The identity of what a host path reaches, links followed; nothing when
+  // it does not exist.
+  std::optional<FileIdentity> host_identity(const std::string& path);
+  // Where a host path leads once its links are followed: the identity of
+  // the file there (none when there is none yet), of the directory it is
+  // or would be made in, and its name there; so that a file that is not
+  // there yet is known by its place.
+  struct HostPlace {
+    std::optional<FileIdentity> file;
+    std::optional<FileIdentity> directory;
+    std::string name;
+  };
+  HostPlace host_place(const std::string& path);
   // Replaces the file with `size` bytes: its bytes as they are on disk (as
   // far as they go, zeros after; all zeros when it is missing) after
   // `change` has edited them. Runs under an exclusive lock that every copy
@@ -319,7 +355,15 @@ class Drives {
     std::string suffix;
     Denied what;
   };
-  std::optional<std::string> drive_root(char letter);
+  // The directory drive `letter` stands for, made when it is missing and `make`.
+  std::optional<std::string> drive_root(char letter, bool make = true);
+  std::optional<std::string> resolve(const std::string& dos_name, bool make_drive);
+  // A host path the user gave, a relative one taken from the working directory.
+  std::string from_working_dir(const std::string& path) const;
+  // The staging of a host target: the checks, then the fresh name. `name`
+  // is the one faults and denials are matched against; `why` the refusal.
+  StagedFile stage_at(std::string target, const std::string& name, IfMissing if_missing,
+                      bool follow, std::string& why);
   // The host path a DOS name reaches once its symbolic links are followed.
   std::optional<std::string> linked_path(const std::string& dos_name);
   // A set's last step: the directory committed and, once every file of the

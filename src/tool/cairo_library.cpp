@@ -1,8 +1,8 @@
 #include "tool/cairo_library.h"
 
-#include <dlfcn.h>
-
 #include <optional>
+
+#include "platform/shared_library.h"
 
 namespace morvane {
 namespace {
@@ -17,16 +17,15 @@ struct Loaded {
 
 Loaded load() {
   Loaded loaded;
-  void* handle = dlopen(kCairoSoname, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = dlerror();
-    loaded.error = reason != nullptr ? reason : kCairoSoname;
+  const SharedLibrary cairo = SharedLibrary::load(kCairoSoname);
+  if (!cairo.loaded()) {
+    loaded.error = cairo.error();
     return loaded;
   }
   CairoLibrary library;
   std::string missing;
-#define MORVANE_CAIRO_RESOLVE(name)                                              \
-  library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name)); \
+#define MORVANE_CAIRO_RESOLVE(name)                                             \
+  library.name = reinterpret_cast<decltype(library.name)>(cairo.symbol(#name)); \
   if (library.name == nullptr && missing.empty()) missing = #name;
   MORVANE_CAIRO_FUNCTIONS(MORVANE_CAIRO_RESOLVE)
 #undef MORVANE_CAIRO_RESOLVE
@@ -34,7 +33,6 @@ Loaded load() {
     loaded.error = std::string(kCairoSoname) + " has no " + missing;
     return loaded;
   }
-  // The handle stays open: fontconfig's caches live for the process.
   loaded.library = library;
   return loaded;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
+#include <utility>
 
 #include "changelog/change_log.h"
 #include "changelog/change_log_writer.h"
@@ -146,7 +148,7 @@ OpenedYear read_year(Drives& drives, const YearRequest& request) {
                           ? read_change_log_file(drives, change_log_name(names.prefix))
                           : ChangeLogFile{};
   load_year_lists(data);
-  return {std::move(data), "", std::move(log)};
+  return {std::move(data), "", std::move(log), where.code};
 }
 
 ChangeLogFile read_change_log_file(Drives& drives, const std::string& dos_name) {
@@ -174,6 +176,45 @@ ChangeLogFile read_change_log_file(Drives& drives, const std::string& dos_name) 
     log.error = log.name + ": cannot be read";
   }
   return log;
+}
+
+bool KeptFile::is_at(const Drives::HostPlace& place) const {
+  if (file && place.file) return *file == *place.file;
+  if (file || place.file || place.directory != directory) return false;
+  // Names match ignoring case, as the program's own lookups do.
+  return std::equal(
+      name.begin(), name.end(), place.name.begin(), place.name.end(), [](char one, char other) {
+        return std::toupper(static_cast<uint8_t>(one)) == std::toupper(static_cast<uint8_t>(other));
+      });
+}
+
+std::vector<KeptFile> year_files_kept(Drives& drives, int year, uint8_t code) {
+  std::set<std::pair<int, uint8_t>> years;
+  if (code != kNoDrive) years.emplace(year, code);
+  std::vector<KeptFile> kept;
+  auto keep = [&](const std::string& folder, const std::string& name, std::string what) {
+    const std::optional<FileIdentity> directory = drives.existing_identity(folder);
+    if (!directory) return;
+    kept.push_back({drives.existing_identity(folder + name), *directory, name,
+                    shown_name(drives, folder + name), std::move(what)});
+  };
+  File file = drives.open("MVND", OpenMode::read_only);
+  YearList list;
+  if (file.is_open() && file.read(list.bytes.data(), list.bytes.size()) >= 0) {
+    keep("", "MVND", "the year list");
+    for (int each = kFirstYear; each <= kLastYear; ++each) {
+      const uint8_t designated = drive_code_at(list, index_of_year(each));
+      if (designated != kNoDrive) years.emplace(each, designated);
+    }
+  }
+  for (const auto& [each, drive] : years) {
+    const DataFileNames names = data_file_names(each, drive);
+    const std::string what = "a file of " + std::to_string(each);
+    const std::size_t from = names.folder.size();
+    for (const std::string& name : names.names) keep(names.folder, name.substr(from), what);
+    keep(names.folder, change_log_name(names.prefix).substr(from), what);
+  }
+  return kept;
 }
 
 }  // namespace morvane

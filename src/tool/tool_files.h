@@ -47,7 +47,25 @@ struct OpenedYear {
   std::optional<YearData> data;
   std::string error;
   ChangeLogFile change_log;
+  uint8_t drive_code = 0;  // the drive the year was read from
 };
 OpenedYear read_year(Drives& drives, const YearRequest& request);
+
+// A file that a command writing where the user says must never write,
+// whatever name reaches it, nor make where it is missing.
+struct KeptFile {
+  std::optional<FileIdentity> file;  // none while it is missing
+  FileIdentity directory;
+  std::string name;   // its name in the directory
+  std::string shown;  // as shown in messages: the file's path
+  std::string what;   // "a file of 1991", "the year list"
+  // Whether the file a host place names is this one, or its place.
+  bool is_at(const Drives::HostPlace& place) const;
+};
+// The year list and the nine files of a year's data set (its eight files
+// and its change log) of every year the year list gives a drive, and of
+// `year` on drive code `code`: those whose directory is there. No drive
+// directory is made by looking.
+std::vector<KeptFile> year_files_kept(Drives& drives, int year, uint8_t code);
 
 }  // namespace morvane

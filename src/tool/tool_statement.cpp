@@ -1,15 +1,8 @@
 #include "tool/tool_statement.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -136,57 +129,37 @@ std::string pc_text(std::string_view utf8) {
   return out;
 }
 
-std::string failure_of(const std::filesystem::path& path, int error) {
-  return path.string() + ": " + std::strerror(error);
-}
-
-std::string staged_name(const std::filesystem::path& path) {
-  return path.string() + ".part";
-}
-
-// Writes `bytes` beside `path`, committed when `commit` (otherwise the
-// caller commits a whole directory of them at once). The reason it could
-// not, with the path, otherwise.
-std::optional<std::string> stage_output(const std::filesystem::path& path, const std::string& bytes,
-                                        bool commit) {
-  const std::string staged = staged_name(path);
-  const int fd =
-      ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return failure_of(path, errno);
-  std::size_t done = 0;
-  int error = 0;
-  while (done < bytes.size() && error == 0) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      error = wrote < 0 ? errno : ENOSPC;
-    } else {
-      done += static_cast<std::size_t>(wrote);
-    }
+// The staged file that is to be put at `path`; not open, with the reason
+// in `failure`, when the file there may not be written: one of `kept`
+// (whatever name reaches it) or its place, or anything the platform
+// refuses (all but a regular file or a new name).
+StagedFile stage_output(Drives& drives, const std::string& path, const std::vector<KeptFile>& kept,
+                        std::string& failure) {
+  const Drives::HostPlace place = drives.host_place(path);
+  for (const KeptFile& file : kept) {
+    if (!file.is_at(place)) continue;
+    failure =
+        path + ": reaches " + file.shown + ", " + file.what + ", which statements never write";
+    return {};
   }
-  if (error == 0 && commit && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    ::unlink(staged.c_str());
-    return failure_of(path, error);
+  std::string why;
+  StagedFile staged = drives.stage_host_file(path, why);
+  if (!staged.is_open()) failure = path + ": " + why;
+  return staged;
+}
+
+// Writes a statement's bytes into its staged file and commits them; false,
+// the staged file removed, when either fails.
+bool fill_output(StagedFile& staged, const std::string& bytes) {
+  if (staged.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size())) {
+    staged.discard();
+    return false;
   }
-  return std::nullopt;
+  return staged.complete();
 }
 
-// Puts a staged file in its place.
-std::optional<std::string> put_in_place(const std::filesystem::path& path) {
-  if (::rename(staged_name(path).c_str(), path.c_str()) == 0) return std::nullopt;
-  const int error = errno;
-  ::unlink(staged_name(path).c_str());
-  return failure_of(path, error);
-}
-
-// Replaces the file at `path` with `bytes`: written beside it, committed,
-// then renamed over it.
-std::optional<std::string> write_output(const std::filesystem::path& path,
-                                        const std::string& bytes) {
-  if (auto failure = stage_output(path, bytes, true)) return failure;
-  return put_in_place(path);
+std::string cannot_write(const std::string& path) {
+  return path + ": cannot be written";
 }
 
 const char* extension_of(StatementFormat format) {
@@ -278,7 +251,20 @@ int run_statement_command(const std::vector<std::string>& args, Drives& drives,
     }
     return true;
   };
+  // Every output staged before any statement is made, so that one that
+  // may not be written is refused before anything is.
+  std::vector<KeptFile> kept;
+  if (options.output) kept = year_files_kept(drives, data.year, opened.drive_code);
   if (one_output) {
+    StagedFile staged;
+    if (options.output) {
+      std::string failure;
+      staged = stage_output(drives, *options.output, kept, failure);
+      if (!staged.is_open()) {
+        err << "morvane-tool: " << failure << "\n";
+        return kToolFailed;
+      }
+    }
     std::string bytes;
     if (!statement_bytes(properties, bytes)) {
       err << "morvane-tool: " << bytes << "\n";
@@ -292,31 +278,45 @@ int run_statement_command(const std::vector<std::string>& args, Drives& drives,
       }
       return kToolDone;
     }
-    if (const auto failure = write_output(*options.output, bytes)) {
-      err << "morvane-tool: " << *failure << "\n";
+    if (!fill_output(staged, bytes) || !staged.install()) {
+      err << "morvane-tool: " << cannot_write(*options.output) << "\n";
       return kToolFailed;
     }
     return kToolDone;
   }
-  const std::filesystem::path directory(*options.output);
-  if (::mkdir(directory.c_str(), 0755) != 0 && errno != EEXIST) {
-    err << "morvane-tool: " << directory.string() << ": " << std::strerror(errno) << "\n";
+  const std::string& directory = *options.output;
+  std::string why;
+  if (!drives.make_host_directory(directory, why)) {
+    err << "morvane-tool: " << directory << ": " << why << "\n";
     return kToolFailed;
   }
-  // Each property's file made and committed beside its place by a few
-  // workers side by side (cairo's surfaces are independent), then each
-  // renamed into place and the directory committed.
-  std::vector<std::filesystem::path> paths;
+  std::vector<std::string> paths;
+  std::vector<StagedFile> staged;
   for (int property : properties) {
-    paths.push_back(directory / statement_file_name(data, property, extension_of(options.format)));
+    std::string path = directory;
+    if (!path.ends_with('/')) path += '/';
+    path += statement_file_name(data, property, extension_of(options.format));
+    std::string failure;
+    staged.push_back(stage_output(drives, path, kept, failure));
+    if (!staged.back().is_open()) {
+      err << "morvane-tool: " << failure << "\n";
+      return kToolFailed;
+    }
+    paths.push_back(std::move(path));
   }
+  // Each property's file made and committed by a few workers side by side
+  // (cairo's surfaces are independent), then all put in place together and
+  // the directory committed once.
   std::vector<std::optional<std::string>> failures(properties.size());
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < properties.size();) {
       std::string bytes;
-      failures[i] = statement_bytes({properties[i]}, bytes) ? stage_output(paths[i], bytes, true)
-                                                            : std::optional<std::string>(bytes);
+      if (!statement_bytes({properties[i]}, bytes)) {
+        failures[i] = bytes;
+      } else if (!fill_output(staged[i], bytes)) {
+        failures[i] = cannot_write(paths[i]);
+      }
     }
   };
   {
@@ -325,30 +325,13 @@ int run_statement_command(const std::vector<std::string>& args, Drives& drives,
     for (unsigned i = 1; i < count; ++i) workers.emplace_back(work);
     work();
   }
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (!failures[i]) continue;
-    err << "morvane-tool: " << *failures[i] << "\n";
-    for (const auto& path : paths) ::unlink(staged_name(path).c_str());
+  for (const std::optional<std::string>& failure : failures) {
+    if (!failure) continue;
+    err << "morvane-tool: " << *failure << "\n";
     return kToolFailed;
   }
-  const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) {
-    err << "morvane-tool: " << failure_of(directory, errno) << "\n";
-    for (const auto& path : paths) ::unlink(staged_name(path).c_str());
-    return kToolFailed;
-  }
-  for (const auto& path : paths) {
-    if (const auto failure = put_in_place(path)) {
-      err << "morvane-tool: " << *failure << "\n";
-      ::close(dir_fd);
-      return kToolFailed;
-    }
-  }
-  const bool committed = ::fsync(dir_fd) == 0;
-  const int error = errno;
-  ::close(dir_fd);
-  if (!committed) {
-    err << "morvane-tool: " << failure_of(directory, error) << "\n";
+  if (!drives.install_files(staged)) {
+    err << "morvane-tool: " << directory << ": the statements could not all be put in place\n";
     return kToolFailed;
   }
   return kToolDone;

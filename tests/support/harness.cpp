@@ -1,5 +1,9 @@
 #include "support/harness.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -30,6 +34,13 @@ void write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& 
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::filesystem::path> device_to_name(const TempDir& dir) {
+  if (::geteuid() != 0) return std::filesystem::path("/dev/null");
+  std::filesystem::path device = dir.path() / "null-device";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) return std::nullopt;
+  return device;
 }
 
 Harness::Harness(std::string_view script, CalendarDate today, Settings settings, bool monochrome)

@@ -29,6 +29,11 @@ class TempDir {
 
 std::vector<uint8_t> read_bytes(const std::filesystem::path& file);
 void write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+// A device node a test may name as a file to write: /dev/null, which only
+// root could replace, or as root one made in `dir` (the null device), so
+// that a fault under test replaces nothing of the host; nothing as root
+// when no device can be made there.
+std::optional<std::filesystem::path> device_to_name(const TempDir& dir);
 
 struct Harness {
   explicit Harness(std::string_view script = {}, CalendarDate today = {2026, 12, 20, 0},
