@@ -238,28 +238,39 @@ TEST(ChangeLogRecords, EveryKindOfTamperingIsFound) {
     deleted.flags |= kDeletedBit;
     return deleted;
   }());
-  const auto reader = [&journal](char file, int64_t offset,
-                                 std::size_t count) -> std::optional<std::vector<uint8_t>> {
-    if (file != 'J' || offset >= static_cast<int64_t>(journal.size()))
-      return std::vector<uint8_t>{};
-    return std::vector<uint8_t>(
-        journal.begin() + offset,
-        journal.begin() + offset + static_cast<int64_t>(std::min(count, journal.size())));
+  // The journal alone; the baseline's other files are missing and its
+  // journal is not this one, so only the entries' own findings are counted.
+  const ReplayFiles files = [&journal](char file) -> ReplayFile {
+    if (file != 'J') return {};
+    return {&journal, true};
   };
-  EXPECT_EQ(check_logged_images(last_logged_images(whole), reader).size(), 1u);
-  EXPECT_TRUE(check_logged_images(last_logged_images(parse_change_log(log.bytes)), reader).empty());
+  const auto entry_findings = [&](const ParsedChangeLog& parsed) {
+    std::vector<LogFinding> found = replay_change_log(parsed, files).findings;
+    std::erase_if(found,
+                  [](const LogFinding& f) { return f.text.find("baseline") != f.text.npos; });
+    return found;
+  };
+  EXPECT_EQ(entry_findings(whole).size(), 1u);
+  EXPECT_TRUE(entry_findings(parse_change_log(log.bytes)).empty());
   journal[4] ^= 0x10;  // the amount edited outside the program
-  const auto edited = check_logged_images(last_logged_images(parse_change_log(log.bytes)), reader);
+  const auto edited = entry_findings(parse_change_log(log.bytes));
   ASSERT_EQ(edited.size(), 1u);
   EXPECT_EQ(edited[0].file, 'J');
   EXPECT_NE(edited[0].text.find("file J record 1 does not hold what entry 3"), std::string::npos);
-  // A record the entries do not agree about: changed between two of them.
+  // A record the entries do not agree about: changed between two of them
+  // (entry 4 found the amount edited above, not entry 3's).
+  const std::vector<uint8_t> found_there = journal;
+  journal[5] ^= 0x01;
   LogBytes gap = three_entries();
-  gap.add(change(4, ChangeAction::restored, {{'J', 1, 0, bytes_of({1}), bytes_of({2})}}));
-  std::vector<LogFinding> between;
-  last_logged_images(parse_change_log(gap.bytes), &between);
+  gap.add(change(4, ChangeAction::corrected, {{'J', 1, 0, found_there, journal}}));
+  gap.add(CompletionEntry{4, 1'700'000'100, uint8_t{1}});
+  const auto between = entry_findings(parse_change_log(gap.bytes));
   ASSERT_EQ(between.size(), 1u);
   EXPECT_EQ(between[0].kind, LogFindingKind::record_changed);
+  EXPECT_EQ(between[0].text,
+            "file J record 1 was changed between entry 3 and entry 4 by something that did not "
+            "log it");
+  EXPECT_EQ(between[0].offset, static_cast<int64_t>(gap.starts[7]));
 }
 
 // Damaged bytes anywhere, lengths and counts included, never read outside

@@ -108,6 +108,10 @@ bool ChangeLogWriter::ensure_baseline(
       digest.sha256 = sha256_of(*files[at]);
     }
     baseline.files.push_back(digest);
+    // A missing file has no records: an empty table.
+    baseline.records.push_back(
+        record_digests_of(digest.file, files[at] ? std::span<const uint8_t>(*files[at])
+                                                 : std::span<const uint8_t>{}));
   }
   return append(baseline);
 }
@@ -417,23 +421,6 @@ bool open_year_change_log(ChangeLogWriter& log, Drives& drives, const std::strin
   if (!log.recover_unfinished(year_record_reader(drives, prefix), entry)) return false;
   if (recovered) *recovered = std::move(entry);
   return true;
-}
-
-// As far as a file's record numbers reach: a damaged file may be far
-// longer (a sparse one of many gigabytes), and nothing past that is ever read.
-int64_t baseline_reach(char letter) {
-  switch (letter) {
-    case 'J':
-      return int64_t{kMaxTransactions} * kJournalRecordSize;
-    case 'S':
-      return int64_t{kMaxTextRecord} * kSpecialRecordSize;
-    case 'C':
-      return int64_t{kMaxTextRecord} * kCommentRecordSize;
-    case 'B':
-      return (int64_t{kMaxBreakdownRecord} + 1) * kBreakdownRecordSize;
-    default:
-      return int64_t{1} << 20;  // the lists and the address file are far smaller
-  }
 }
 
 bool read_year_images(Drives& drives, const std::string& prefix,
