@@ -62,6 +62,8 @@ YearData blank_year() {
     make_blank_list(image);
     data.of(list).assign(image.begin(), image.end());
   }
+  // Record 0 of the breakdown file is never used, but is there.
+  data.of(DataFile::breakdown).assign(kBreakdownRecordSize, ' ');
   return data;
 }
 
@@ -113,20 +115,33 @@ OneEntryYear list_writes_year() {
   return one_entry_year(std::move(data), std::move(entry));
 }
 
-// 65,535 journal writes: 9,999 records entered, then rewritten in turn.
+// 65,535 writes of an import: journal records entered and rewritten in
+// turn, each allocated to a breakdown record the entry appends, so that
+// every record described looks its share up among the entry's writes.
 OneEntryYear journal_writes_year() {
   YearData data = blank_year();
   std::vector<std::vector<uint8_t>> records(kMaxTransactions + 1);
   ChangeEntry entry;
   entry.action = static_cast<uint16_t>(ChangeAction::statement_imported);
   for (uint32_t n = 0; n < 65535; ++n) {
-    const uint32_t record = 1 + n % kMaxTransactions;
+    const uint32_t share = 1 + n / 2;
+    if (n % 2 == 1) {
+      const BreakdownBytes bytes = encode(BreakdownRecord{0, static_cast<uint8_t>(1 + share % 250),
+                                                          0, static_cast<int32_t>(share)});
+      entry.writes.push_back({'B',
+                              share,
+                              breakdown_offset(share),
+                              {},
+                              std::vector<uint8_t>(bytes.begin(), bytes.end())});
+      continue;
+    }
+    const uint32_t record = 1 + n / 2 % kMaxTransactions;
     JournalRecord fields;
     fields.flags = static_cast<uint8_t>((kReceipt << 2) | (kNotUsed << 4) | (kNotUsed << 6));
-    fields.amount = static_cast<int32_t>(n + 1);
+    fields.amount = static_cast<int32_t>(share);
     fields.month = 1;
     fields.day = 1;
-    fields.property = static_cast<uint16_t>(1 + n % 250);
+    fields.property = static_cast<uint16_t>(kAllocationBase + share);
     std::vector<uint8_t> after = journal_image(fields);
     entry.writes.push_back({'J', record, journal_offset(record), records[record], after});
     records[record] = std::move(after);
