@@ -248,7 +248,12 @@ TEST(CarryForward, OpensTheNewYearWithEveryClosingBalanceAsTheStorageWritesIt) {
   EXPECT_EQ(after.banks.current, before.banks.current);
   EXPECT_EQ(after.properties.entries, before.properties.entries);
   ASSERT_EQ(years.run({"check", "--year", kTo, "--drive", "C"}, &out, &err), kToolDone) << out;
-  EXPECT_EQ(out, "No inconsistencies in the files of 1992\n");
+  // The new year's log verified from its baseline through the carry's entry.
+  EXPECT_TRUE(
+      out.starts_with("No inconsistencies in the files of 1992\nChange log: chain verified "
+                      "(3 records); replay verified against the baseline of "))
+      << out;
+  EXPECT_TRUE(out.ends_with("; anchor not checked (no anchor known on this machine)\n")) << out;
   ASSERT_EQ(years.run({"log", "--year", kTo, "--drive", "C"}, &out, &err), kToolDone) << err;
   EXPECT_NE(out.find("year carried forward"), std::string::npos) << out;
   // Nothing cleared; receipts on the special name and the account.

@@ -241,28 +241,39 @@ TEST(ChangeLogRecords, EveryKindOfTamperingIsFound) {
     deleted.flags |= kDeletedBit;
     return deleted;
   }());
-  const auto reader = [&journal](char file, int64_t offset,
-                                 std::size_t count) -> std::optional<std::vector<uint8_t>> {
-    if (file != 'J' || offset >= static_cast<int64_t>(journal.size()))
-      return std::vector<uint8_t>{};
-    return std::vector<uint8_t>(
-        journal.begin() + offset,
-        journal.begin() + offset + static_cast<int64_t>(std::min(count, journal.size())));
+  // The journal alone; the baseline's other files are missing and its
+  // journal is not this one, so only the entries' own findings are counted.
+  const ReplayFiles files = [&journal](char file) -> ReplayFile {
+    if (file != 'J') return {};
+    return {&journal, true};
   };
-  EXPECT_EQ(check_logged_images(last_logged_images(whole), reader).size(), 1u);
-  EXPECT_TRUE(check_logged_images(last_logged_images(parse_change_log(log.bytes)), reader).empty());
+  const auto entry_findings = [&](const ParsedChangeLog& parsed) {
+    std::vector<LogFinding> found = replay_change_log(parsed, files).findings;
+    std::erase_if(found,
+                  [](const LogFinding& f) { return f.text.find("baseline") != f.text.npos; });
+    return found;
+  };
+  EXPECT_EQ(entry_findings(whole).size(), 1u);
+  EXPECT_TRUE(entry_findings(parse_change_log(log.bytes)).empty());
   journal[4] ^= 0x10;  // the amount edited outside the program
-  const auto edited = check_logged_images(last_logged_images(parse_change_log(log.bytes)), reader);
+  const auto edited = entry_findings(parse_change_log(log.bytes));
   ASSERT_EQ(edited.size(), 1u);
   EXPECT_EQ(edited[0].file, 'J');
   EXPECT_NE(edited[0].text.find("file J record 1 does not hold what entry 3"), std::string::npos);
-  // A record the entries do not agree about: changed between two of them.
+  // A record the entries do not agree about: changed between two of them
+  // (entry 4 found the amount edited above, not entry 3's).
+  const std::vector<uint8_t> found_there = journal;
+  journal[5] ^= 0x01;
   LogBytes gap = three_entries();
-  gap.add(change(4, ChangeAction::restored, {{'J', 1, 0, bytes_of({1}), bytes_of({2})}}));
-  std::vector<LogFinding> between;
-  last_logged_images(parse_change_log(gap.bytes), &between);
+  gap.add(change(4, ChangeAction::corrected, {{'J', 1, 0, found_there, journal}}));
+  gap.add(CompletionEntry{4, 1'700'000'100, uint8_t{1}});
+  const auto between = entry_findings(parse_change_log(gap.bytes));
   ASSERT_EQ(between.size(), 1u);
   EXPECT_EQ(between[0].kind, LogFindingKind::record_changed);
+  EXPECT_EQ(between[0].text,
+            "file J record 1 was changed between entry 3 and entry 4 by something that did not "
+            "log it");
+  EXPECT_EQ(between[0].offset, static_cast<int64_t>(gap.starts[7]));
 }
 
 // Damaged bytes anywhere, lengths and counts included, never read outside
@@ -742,6 +753,274 @@ TEST(ToolLog, HistoryFiltersAndChecksOfAYearOnDisk) {
   EXPECT_NE(tool.err.find("MVN1991J: file J record 5 does not hold what entry 2"),
             std::string::npos)
       << tool.err;
+}
+
+// A year on disk with its baseline and entries 1-2 (check numbers set on
+// transactions 3 and 5), written through the writer as the program does.
+struct LoggedToolYear : ToolLogRun {
+  LoggedToolYear() {
+    testing::write_tool_year(dir.path(), {1991, 'C', 20, 10, 3});
+    Drives drives(dir.path().string(), [](const std::string&) { return std::nullopt; });
+    ChangeLogWriter log;
+    EXPECT_TRUE(log.open(drives, "C:\\MVN1991L", {"clerk", [] { return int64_t{1'700'000'000}; }}));
+    std::array<std::optional<std::vector<uint8_t>>, 8> images;
+    LogFailure failure;
+    EXPECT_TRUE(read_year_images(drives, "C:\\MVN1991", images, failure));
+    EXPECT_TRUE(log.ensure_baseline(1991, images));
+    File journal = drives.open("C:\\MVN1991J", OpenMode::read_write);
+    for (uint32_t n : {3u, 5u}) {
+      std::vector<uint8_t> after = record(n);
+      after[18] = static_cast<uint8_t>(n);  // the check number's low byte
+      const auto sequence = log.begin(ChangeAction::check_number_set,
+                                      {*record_write(journal, 'J', n, journal_offset(n), after)});
+      EXPECT_TRUE(sequence);
+      EXPECT_TRUE(journal.write_at(journal_offset(n), after.data(), after.size()));
+      EXPECT_TRUE(log.complete(*sequence, ChangeOutcome::applied));
+    }
+  }
+  std::filesystem::path path(char letter) const {
+    return dir.path() / "C" / ("MVN1991" + std::string(1, letter));
+  }
+  std::vector<uint8_t> bytes(char letter) const { return testing::read_bytes(path(letter)); }
+  void write(char letter, const std::vector<uint8_t>& bytes) const {
+    std::ofstream(path(letter), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<uint8_t> record(uint32_t n) const {
+    const std::vector<uint8_t> journal = bytes('J');
+    const auto at = journal.begin() + journal_offset(n);
+    return {at, at + kJournalRecordSize};
+  }
+  // Appends a record to the log, chained on its last.
+  void append_to_log(const LogBody& body) const {
+    std::vector<uint8_t> log = bytes('L');
+    const ParsedChangeLog parsed = parse_change_log(log);
+    const auto record = encode_log_record(body, parsed.last_hash);
+    ASSERT_TRUE(record);
+    log.insert(log.end(), record->begin(), record->end());
+    write('L', log);
+  }
+};
+
+int32_t amount_at(const std::vector<uint8_t>& journal, uint32_t n) {
+  const auto at = static_cast<std::size_t>(journal_offset(n)) + kJournalAmountAt;
+  return static_cast<int32_t>(uint32_t{journal[at]} | uint32_t{journal[at + 1]} << 8 |
+                              uint32_t{journal[at + 2]} << 16 | uint32_t{journal[at + 3]} << 24);
+}
+
+TEST(ToolCheck, AnAmountMovedBetweenTwoUnloggedRecordsIsFoundByItsRecords) {
+  LoggedToolYear year;
+  ASSERT_EQ(year.run({"check", "--year", "1991"}), kToolDone) << year.out;
+  EXPECT_NE(year.out.find("Change log: chain verified (5 records); replay verified against the "
+                          "baseline of 2023-11-14 22:13:20 UTC; anchor not checked (no anchor "
+                          "known on this machine)\n"),
+            std::string::npos)
+      << year.out;
+  // One cent taken from record 10 and put on record 13: the totals agree,
+  // and neither record was ever written by an entry.
+  std::vector<uint8_t> journal = year.bytes('J');
+  ASSERT_EQ(amount_at(journal, 10) % 256 > 0 && amount_at(journal, 13) % 256 < 255, true);
+  journal[static_cast<std::size_t>(journal_offset(10)) + kJournalAmountAt] -= 1;
+  journal[static_cast<std::size_t>(journal_offset(13)) + kJournalAmountAt] += 1;
+  year.write('J', journal);
+  EXPECT_EQ(year.run({"check", "--year", "1991"}), kToolFoundFaults);
+  for (const char* record : {"file J record 10 ", "file J record 13 "}) {
+    EXPECT_NE(year.out.find(std::string("MVN1991J: ") + record +
+                            "is not what the baseline found there, and no entry of the log "
+                            "accounts for it: changed by something that did not log it\n"),
+              std::string::npos)
+        << record << year.out;
+  }
+  EXPECT_EQ(year.out.find("record 5"), std::string::npos) << year.out;
+  EXPECT_EQ(year.out.find("No inconsistencies"), std::string::npos) << year.out;
+  EXPECT_NE(year.out.find("replay against the baseline of 2023-11-14 22:13:20 UTC not verified"),
+            std::string::npos)
+      << year.out;
+  EXPECT_EQ(year.run({"log", "--year", "1991"}), kToolFoundFaults);
+  EXPECT_NE(year.err.find("file J record 13 is not what"), std::string::npos) << year.err;
+}
+
+TEST(ToolCheck, ChangesOutsideTheLogAreFoundInEveryFileAndNamedByRecord) {
+  struct Case {
+    const char* what;
+    char file;
+    std::size_t offset;  // of the byte changed
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {"a list name edited outside any logged span", 'I',
+       static_cast<std::size_t>(item_record_offset(4)) + 2, "file I record 4 "},
+      {"the display order", 'P', 3, "file P record 0 "},
+      {"a comment", 'C', static_cast<std::size_t>(comment_offset(2)) + 5, "file C record 2 "},
+      {"a breakdown record", 'B', static_cast<std::size_t>(breakdown_offset(1)) + 1,
+       "file B record 1 "},
+      {"the address index", 'E', static_cast<std::size_t>(address_slot_offset(2)) + 7,
+       "file E record 2 "},
+  };
+  for (const Case& c : cases) {
+    LoggedToolYear year;
+    std::vector<uint8_t> bytes = year.bytes(c.file);
+    bytes[c.offset] ^= 0x20;
+    year.write(c.file, bytes);
+    EXPECT_EQ(year.run({"check", "--year", "1991"}), kToolFoundFaults) << c.what;
+    EXPECT_NE(year.out.find(c.named + "is not what the baseline found there"), std::string::npos)
+        << c.what << "\n"
+        << year.out;
+  }
+  // A record appended outside the log.
+  LoggedToolYear year;
+  std::vector<uint8_t> journal = year.bytes('J');
+  const auto records = static_cast<uint32_t>(journal.size() / kJournalRecordSize);
+  const std::vector<uint8_t> last = year.record(records);
+  journal.insert(journal.end(), last.begin(), last.end());
+  year.write('J', journal);
+  EXPECT_EQ(year.run({"check", "--year", "1991"}), kToolFoundFaults);
+  EXPECT_NE(year.out.find("file J record " + std::to_string(records + 1) +
+                          " was not there at the baseline"),
+            std::string::npos)
+      << year.out;
+}
+
+TEST(ToolCheck, AnUnfinishedEntrysTornWriteIsNamedByTheEntry) {
+  LoggedToolYear year;
+  // Entry 3 rewrites record 7's check number and stops part-way through
+  // the write: its first 19 bytes are new, the rest as they were, and no
+  // completion.
+  const std::vector<uint8_t> before = year.record(7);
+  std::vector<uint8_t> after = before;
+  for (std::size_t n : {18u, 19u}) after[n] = static_cast<uint8_t>(after[n] ^ 0x5A);
+  year.append_to_log(
+      change(3, ChangeAction::corrected, {{'J', 7, journal_offset(7), before, after}}));
+  std::vector<uint8_t> journal = year.bytes('J');
+  std::copy(after.begin(), after.begin() + 19, journal.begin() + journal_offset(7));
+  year.write('J', journal);
+  EXPECT_EQ(year.run({"check", "--year", "1991"}), kToolFoundFaults);
+  EXPECT_NE(year.out.find("MVN1991J: file J record 7 holds part of what entry 3 wrote there and "
+                          "part of what it found: the entry's write was cut short (unfinished)\n"),
+            std::string::npos)
+      << year.out;
+  EXPECT_EQ(year.out.find("did not log it"), std::string::npos) << year.out;
+  // Whole, either image is accepted while it waits for the next opening.
+  std::copy(before.begin(), before.end(), journal.begin() + journal_offset(7));
+  year.write('J', journal);
+  EXPECT_EQ(year.run({"check", "--year", "1991"}), kToolDone) << year.out;
+  std::copy(after.begin(), after.end(), journal.begin() + journal_offset(7));
+  year.write('J', journal);
+  EXPECT_EQ(year.run({"check", "--year", "1991"}), kToolDone) << year.out;
+  // Applied at the recovery counts as applied.
+  year.append_to_log(
+      CompletionEntry{3, 1'700'000'200, static_cast<uint8_t>(ChangeOutcome::applied_at_recovery)});
+  EXPECT_EQ(year.run({"check", "--year", "1991"}), kToolDone) << year.out;
+  std::copy(before.begin(), before.end(), journal.begin() + journal_offset(7));
+  year.write('J', journal);
+  EXPECT_EQ(year.run({"check", "--year", "1991"}), kToolFoundFaults) << year.out;
+  EXPECT_NE(year.out.find("file J record 7 does not hold what entry 3"), std::string::npos)
+      << year.out;
+}
+
+TEST(ToolCheck, ABaselineWithoutRecordDigestsIsReplayedByWholeFiles) {
+  LoggedToolYear year;
+  // The log as a baseline of the first layout wrote it: no record digests.
+  ParsedChangeLog parsed = parse_change_log(year.bytes('L'));
+  LogBytes old;
+  for (const LogRecord& record : parsed.records) {
+    LogBody body = record.body;
+    if (auto* baseline = std::get_if<BaselineEntry>(&body)) baseline->records.clear();
+    old.add(body);
+  }
+  year.write('L', old.bytes);
+  EXPECT_EQ(year.run({"check", "--year", "1991"}), kToolDone) << year.out;
+  EXPECT_NE(year.out.find("replay verified against the baseline of 2023-11-14 22:13:20 UTC (whole "
+                          "files: the baseline keeps no record digests"),
+            std::string::npos)
+      << year.out;
+  std::vector<uint8_t> journal = year.bytes('J');
+  journal[static_cast<std::size_t>(journal_offset(10)) + kJournalAmountAt] ^= 1;
+  year.write('J', journal);
+  EXPECT_EQ(year.run({"check", "--year", "1991"}), kToolFoundFaults);
+  EXPECT_NE(year.out.find("MVN1991J: file J is not what the baseline found once the log's entries "
+                          "are undone"),
+            std::string::npos)
+      << year.out;
+}
+
+// Whether `text` is well-formed UTF-8 (no overlong forms or surrogates
+// are checked for: only the shape of each sequence).
+bool valid_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<uint8_t>(text[at]);
+    const std::size_t length = lead < 0x80         ? 1
+                               : (lead >> 5) == 6  ? 2
+                               : (lead >> 4) == 14 ? 3
+                               : (lead >> 3) == 30 ? 4
+                                                   : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    for (std::size_t n = 1; n < length; ++n) {
+      if ((static_cast<uint8_t>(text[at + n]) >> 6) != 2) return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+TEST(ToolLog, BytesFromTheLogReachTheTerminalOnlyAsPrintableText) {
+  LoggedToolYear year;
+  // A crafted log: the baseline's letters and a write's letter made ESC
+  // and 0x9B (a terminal's control sequence introducers), and a time far
+  // past year 9999.
+  ParsedChangeLog parsed = parse_change_log(year.bytes('L'));
+  LogBytes crafted;
+  for (const LogRecord& record : parsed.records) {
+    LogBody body = record.body;
+    if (auto* baseline = std::get_if<BaselineEntry>(&body)) {
+      baseline->files[0].file = '\x1b';
+      baseline->files[1].file = '\x9b';
+    }
+    crafted.add(body);
+  }
+  ChangeEntry entry =
+      change(3, ChangeAction::corrected,
+             {{'\x9b', 1, 0, {}, bytes_of({1})}, {'\x1b', 1, 0, {}, bytes_of({1})}});
+  entry.time = int64_t{700'000'000'000};
+  entry.user =
+      "\x1b[2J\x9b"
+      "31m";
+  crafted.add(entry);
+  crafted.add(CompletionEntry{3, 1'700'000'200, uint8_t{1}});
+  year.write('L', crafted.bytes);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"check", "--year", "1991"},
+                                               {"log", "--year", "1991"},
+                                               {"log", "--year", "1991", "--json"}}) {
+    EXPECT_EQ(year.run(args), kToolFoundFaults) << args[0];
+    for (const std::string* text : {&year.out, &year.err}) {
+      EXPECT_EQ(text->find('\x1b'), std::string::npos) << args[0] << *text;
+      EXPECT_TRUE(valid_utf8(*text)) << args[0] << *text;
+      EXPECT_EQ(text->find("\xc2\x9b"), std::string::npos) << args[0] << *text;
+    }
+  }
+  ASSERT_EQ(year.run({"log", "--year", "1991"}), kToolFoundFaults);
+  EXPECT_NE(year.out.find("Entry 3  24152-02-12 20:26:40 UTC"), std::string::npos) << year.out;
+  EXPECT_NE(year.out.find("  \xc2\xa2  "), std::string::npos) << year.out;  // 0x9B shows as a cent
+  EXPECT_NE(year.err.find("file \xc2\xa2, which is not one of the year's files"), std::string::npos)
+      << year.err;
+}
+
+TEST(ChangeDescription, TimesOfAnyYearAreShownAsWhatTheyAre) {
+  const std::vector<std::pair<int64_t, std::string>> cases = {
+      {0, "1970-01-01T00:00:00Z"},
+      {-1, "1969-12-31T23:59:59Z"},
+      {951'782'400, "2000-02-29T00:00:00Z"},
+      {253'402'300'799, "9999-12-31T23:59:59Z"},
+      {253'402'300'800, "10000-01-01T00:00:00Z"},
+      {700'000'000'000, "24152-02-12T20:26:40Z"},
+      {-62'167'219'200, "0000-01-01T00:00:00Z"},
+      {-62'167'219'201, "-0001-12-31T23:59:59Z"},
+      {std::numeric_limits<int64_t>::max(), "292277026596-12-04T15:30:07Z"},
+      {std::numeric_limits<int64_t>::min(), "-292277022657-01-27T08:29:52Z"},
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(iso_utc_time(seconds), text) << seconds;
+  EXPECT_EQ(utc_time_text(253'402'300'800), "10000-01-01 00:00:00 UTC");
 }
 
 }  // namespace

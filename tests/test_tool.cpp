@@ -505,7 +505,10 @@ TEST(ToolCommands, BalancesAgreeWithTheExportedShares) {
     EXPECT_EQ(std::stoll(std::string(text).erase(text.find('.'), 1)), banks[bank]) << bank;
   }
   ASSERT_EQ(tool.run({"check"}), kToolDone) << tool.out;
-  EXPECT_EQ(tool.out, "No inconsistencies in the files of 1991\n");
+  EXPECT_EQ(tool.out,
+            "No inconsistencies in the files of 1991\n"
+            "Change log: none yet (the program starts one when it next opens the year); chain, "
+            "replay and anchor not checked\n");
 }
 
 TEST(ToolCommands, TheYearIsFoundThroughTheDriveVariableAndDriveOption) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <unordered_set>
 
 #include "journal/breakdown_chain.h"
 #include "journal/dates.h"
@@ -17,21 +18,45 @@
 namespace morvane {
 namespace {
 
+// Where each record an entry wrote is among its writes (the first write of
+// it), looked up by file and record rather than by a scan of every write.
+class WriteIndex {
+ public:
+  explicit WriteIndex(const ChangeEntry& entry) {
+    places_.reserve(entry.writes.size());
+    for (std::size_t n = 0; n < entry.writes.size(); ++n) {
+      places_.push_back({{entry.writes[n].file, entry.writes[n].record}, n});
+    }
+    std::stable_sort(places_.begin(), places_.end(),
+                     [](const Place& a, const Place& b) { return a.first < b.first; });
+  }
+  const RecordWrite* find(const ChangeEntry& entry, char file, uint32_t record) const {
+    const std::pair<char, uint32_t> key{file, record};
+    const auto found = std::lower_bound(places_.begin(), places_.end(), key,
+                                        [](const Place& a, const auto& k) { return a.first < k; });
+    if (found == places_.end() || found->first != key) return nullptr;
+    return &entry.writes[found->second];
+  }
+
+ private:
+  using Place = std::pair<std::pair<char, uint32_t>, std::size_t>;
+  std::vector<Place> places_;
+};
+
 // The records an entry wrote, each seen before or after it, and the others
 // as they stood.
 class View {
  public:
-  View(const ChangeEntry& entry, const DescribeContext& context, bool after)
-      : entry_(entry), context_(context), after_(after) {}
+  View(const ChangeEntry& entry, const WriteIndex& index, const DescribeContext& context,
+       bool after)
+      : entry_(entry), index_(index), context_(context), after_(after) {}
 
   // Nothing when the record is not there (or is not whole).
   std::optional<std::span<const uint8_t>> bytes(char file, uint32_t record) const {
-    for (const RecordWrite& write : entry_.writes) {
-      if (write.file == file && write.record == record) {
-        const std::vector<uint8_t>& image = after_ ? write.after : write.before;
-        if (image.empty()) return std::nullopt;
-        return std::span<const uint8_t>(image);
-      }
+    if (const RecordWrite* write = index_.find(entry_, file, record)) {
+      const std::vector<uint8_t>& image = after_ ? write->after : write->before;
+      if (image.empty()) return std::nullopt;
+      return std::span<const uint8_t>(image);
     }
     if (!context_.record) return std::nullopt;
     return context_.record(file, record);
@@ -62,6 +87,7 @@ class View {
 
  private:
   const ChangeEntry& entry_;
+  const WriteIndex& index_;
   const DescribeContext& context_;
   bool after_;
 };
@@ -275,7 +301,7 @@ std::string other_file_place(const RecordWrite& write) {
       return list + " display order";
     }
   }
-  return std::string("file ") + write.file + " record " + std::to_string(write.record);
+  return "file " + letter_text(write.file) + " record " + std::to_string(write.record);
 }
 
 }  // namespace
@@ -328,12 +354,22 @@ ListEntryHistory::ListEntryHistory(const ParsedChangeLog& log, const ListState& 
         continue;
       }
       const std::optional<int> entry = list_entry_of_write(*write);
-      ListImage after = image;
-      if (!applied) std::copy(write->after.begin(), write->after.end(), after.begin() + offset);
+      std::string after;
+      if (entry && applied) {
+        after = entry_text(*kind, image, *entry);
+      } else if (entry) {
+        // What it would have made, seen in place and put back: a copy of
+        // the whole list for each write would cost more than the history.
+        const auto at = image.begin() + static_cast<std::ptrdiff_t>(offset);
+        const std::vector<uint8_t> kept(at, at + static_cast<std::ptrdiff_t>(write->after.size()));
+        std::copy(write->after.begin(), write->after.end(), at);
+        after = entry_text(*kind, image, *entry);
+        std::copy(kept.begin(), kept.end(), at);
+      }
       // Undone: the list as it was before this write.
       std::copy(write->before.begin(), write->before.end(), image.begin() + offset);
       if (!entry) continue;
-      texts_[&*write] = {entry_text(*kind, image, *entry), entry_text(*kind, after, *entry)};
+      texts_.emplace(&*write, Texts{entry_text(*kind, image, *entry), std::move(after)});
     }
   }
 }
@@ -354,10 +390,11 @@ NumberedNames numbered_names(const ListState& lists) {
 }
 
 std::vector<FieldChange> describe_change(const ChangeEntry& entry, const DescribeContext& context) {
-  const View before(entry, context, false);
-  const View after(entry, context, true);
+  const WriteIndex index(entry);
+  const View before(entry, index, context, false);
+  const View after(entry, index, context, true);
   std::vector<FieldChange> changes;
-  std::vector<uint32_t> described;
+  std::unordered_set<uint32_t> described;
   for (const RecordWrite& write : entry.writes) {
     if (!transaction_file(write.file)) {
       if (write.before != write.after) {
@@ -373,8 +410,7 @@ std::vector<FieldChange> describe_change(const ChangeEntry& entry, const Describ
       continue;
     }
     if (write.file != kJournalLetter) continue;
-    if (std::find(described.begin(), described.end(), write.record) != described.end()) continue;
-    described.push_back(write.record);
+    if (!described.insert(write.record).second) continue;
     const Side old_side(before.journal(write.record), before);
     const Side new_side(after.journal(write.record), after);
     for (std::size_t n = 0; n < kFieldNames.size(); ++n) {
@@ -388,14 +424,12 @@ std::vector<FieldChange> describe_change(const ChangeEntry& entry, const Describ
   return changes;
 }
 
-std::string utc_time_text(int64_t seconds) {
-  std::string text = iso_utc_time(seconds);
-  text[10] = ' ';
-  text.pop_back();
-  return text + " UTC";
-}
+namespace {
 
-std::string iso_utc_time(int64_t seconds) {
+// The day and time of UTC seconds in the proleptic Gregorian calendar, for
+// any of them: a year past 9999 has more digits, one before year 0 a sign
+// (year 0 is 1 BC), as ISO 8601 counts them.
+std::string utc_text(int64_t seconds, char between, const char* after) {
   // Days and the second within the day, rounded towards the past.
   int64_t days = seconds / 86400;
   int64_t rest = seconds % 86400;
@@ -404,11 +438,22 @@ std::string iso_utc_time(int64_t seconds) {
     --days;
   }
   const CivilDay date = civil_day_of(days);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", date.year, date.month,
-                date.day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
-                static_cast<int>(rest % 60));
+  char text[64];
+  std::snprintf(text, sizeof text, "%s%04lld-%02d-%02d%c%02d:%02d:%02d%s", date.year < 0 ? "-" : "",
+                static_cast<long long>(date.year < 0 ? -date.year : date.year), date.month,
+                date.day, between, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+                static_cast<int>(rest % 60), after);
   return text;
+}
+
+}  // namespace
+
+std::string utc_time_text(int64_t seconds) {
+  return utc_text(seconds, ' ', " UTC");
+}
+
+std::string iso_utc_time(int64_t seconds) {
+  return utc_text(seconds, 'T', "Z");
 }
 
 std::optional<int64_t> utc_day_start(std::string_view iso_date) {

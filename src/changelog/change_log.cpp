@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "journal/plain_texts.h"
+#include "journal/records.h"
+#include "lists/list_file.h"
+#include "years/year_state.h"
+
 namespace morvane {
 namespace {
 
@@ -131,6 +136,17 @@ bool encode_body(const LogBody& body, Writer& out) {
       out.u64(file.size);
       out.bytes(file.sha256);
     }
+    // The record digests follow the files, one table each, then the log
+    // this one replaces: a break is written only after the tables.
+    if (baseline->records.empty()) return !baseline->replaces;
+    if (baseline->records.size() != baseline->files.size()) return false;
+    for (const RecordDigests& table : baseline->records) {
+      if (table.digests.size() > std::numeric_limits<uint32_t>::max()) return false;
+      out.u32(table.head);
+      out.u32(table.size);
+      out.u32(static_cast<uint32_t>(table.digests.size()));
+      for (const BlockDigest& digest : table.digests) out.bytes(digest);
+    }
     if (const auto& replaced = baseline->replaces) {
       out.u8(replaced->kind);
       out.u64(replaced->size);
@@ -169,16 +185,16 @@ std::string offset_text(int64_t offset) {
 }
 
 std::string write_place(char file, uint32_t record) {
-  return std::string("file ") + file + " record " + std::to_string(record);
+  return "file " + letter_text(file) + " record " + std::to_string(record);
 }
 
 // The bytes that count for an image: a record not there has none.
-bool holds(const std::vector<uint8_t>& current, const std::vector<uint8_t>& image) {
+bool holds(std::span<const uint8_t> current, const std::vector<uint8_t>& image) {
   if (image.empty()) return current.empty();
   return current.size() >= image.size() && std::equal(image.begin(), image.end(), current.begin());
 }
 
-bool holds_exactly(const std::vector<uint8_t>& current, const std::vector<uint8_t>& image,
+bool holds_exactly(std::span<const uint8_t> current, const std::vector<uint8_t>& image,
                    std::size_t larger) {
   // The file may hold more bytes than a shorter image (read as far as the
   // larger one reaches): an image that was shorter than the other must then
@@ -290,6 +306,65 @@ std::string outcome_name(uint8_t outcome) {
   return "outcome " + std::to_string(outcome);
 }
 
+std::string letter_text(char letter) {
+  return utf8_text(std::string_view(&letter, 1));
+}
+
+int64_t baseline_reach(char letter) {
+  switch (letter) {
+    case 'J':
+      return int64_t{kMaxTransactions} * kJournalRecordSize;
+    case 'S':
+      return int64_t{kMaxTextRecord} * kSpecialRecordSize;
+    case 'C':
+      return int64_t{kMaxTextRecord} * kCommentRecordSize;
+    case 'B':
+      return (int64_t{kMaxBreakdownRecord} + 1) * kBreakdownRecordSize;
+    default:
+      return int64_t{1} << 20;  // the lists and the address file are far smaller
+  }
+}
+
+RecordDigests record_digests_of(char letter, std::span<const uint8_t> bytes) {
+  RecordDigests table;
+  switch (letter) {
+    case 'J':
+      table = {0, kJournalRecordSize, {}};
+      break;
+    case 'S':
+      table = {0, kSpecialRecordSize, {}};
+      break;
+    case 'C':
+      table = {0, kCommentRecordSize, {}};
+      break;
+    case 'B':
+      // Breakdown records are numbered from 0.
+      table = {kBreakdownRecordSize, kBreakdownRecordSize, {}};
+      break;
+    case 'E':
+      // The index is slots 0-2.
+      table = {kAddressSlotSize, kAddressSlotSize, {}};
+      break;
+    default:
+      // A list: the display order and the unused entry 0, then entries 1-250.
+      table = {static_cast<uint32_t>(item_record_offset(1)), kItemRecordSize, {}};
+      break;
+  }
+  const std::size_t head = std::min<std::size_t>(table.head, bytes.size());
+  const std::size_t rest = bytes.size() - head;
+  table.digests.reserve(1 + (rest + table.size - 1) / table.size);
+  auto add = [&](std::span<const uint8_t> block) {
+    const Sha256 digest = sha256_of(block);
+    BlockDigest& kept = table.digests.emplace_back();
+    std::copy_n(digest.begin(), kept.size(), kept.begin());
+  };
+  add(bytes.first(head));
+  for (std::size_t at = head; at < bytes.size(); at += table.size) {
+    add(bytes.subspan(at, std::min<std::size_t>(table.size, bytes.size() - at)));
+  }
+  return table;
+}
+
 std::optional<std::vector<uint8_t>> encode_log_record(const LogBody& body, const Sha256& previous) {
   std::vector<uint8_t> bytes;
   // Room for the record at once: a change's writes, its texts and its hash.
@@ -333,6 +408,29 @@ std::optional<LogBody> decode_log_body(uint16_t type, std::span<const uint8_t> b
         baseline.files.push_back(file);
       }
       if (!in.ok()) return std::nullopt;
+      // A baseline written before the record digests were kept ends here;
+      // tables cut short are taken as none.
+      if (in.left() == 0) return baseline;
+      for (std::size_t n = 0; n < baseline.files.size() && in.ok(); ++n) {
+        RecordDigests table;
+        table.head = in.u32();
+        table.size = in.u32();
+        const uint32_t blocks = in.u32();
+        if (!in.ok() || blocks > in.left() / kBlockDigestSize) {
+          baseline.records.clear();
+          return baseline;
+        }
+        table.digests.resize(blocks);
+        for (BlockDigest& digest : table.digests) {
+          const auto bytes = in.bytes(kBlockDigestSize);
+          std::copy(bytes.begin(), bytes.end(), digest.begin());
+        }
+        baseline.records.push_back(std::move(table));
+      }
+      if (!in.ok()) {
+        baseline.records.clear();
+        return baseline;
+      }
       if (in.left() > 0) {
         LogBreak replaced;
         replaced.kind = in.u8();
@@ -599,6 +697,13 @@ bool walk_baseline(PrefixWalk& walk) {
   if (*files != kBaselineFileCount) return false;
   if (!walk.skip(uint64_t{kBaselineFileCount} * 42)) return walk.cut();
   if (walk.at_length()) return true;
+  // The record digests, a table for each file.
+  for (int file = 0; file < kBaselineFileCount; ++file) {
+    if (!walk.skip(4 + 4)) return walk.cut();  // head, block size
+    const auto blocks = walk.field(4);
+    if (!blocks || !walk.skip(*blocks * kBlockDigestSize)) return walk.cut();
+  }
+  if (walk.at_length()) return true;
   // The log it replaces.
   const auto kind = walk.field(1);
   if (!kind) return walk.cut();
@@ -684,145 +789,306 @@ std::optional<UnfinishedDecision> decide_unfinished(const ChangeEntry& entry,
 
 namespace {
 
-// The bytes a run covers: a record appended or cut has images of two lengths.
-std::size_t extent_of(const LoggedImage& run) {
-  return std::max(run.image.size(), run.alternative ? run.alternative->size() : 0);
-}
+// One of the year's files as the replay takes it back, entry by entry.
+class ReplayedFile {
+ public:
+  ReplayedFile(char letter, ReplayFile source) : letter_(letter), source_(source) {}
 
-// A run whose images all cover it whole, so that it can be cut into parts;
-// a damaged offset far past any file is taken whole, its end never summed.
-bool cuttable(const LoggedImage& run) {
-  const std::size_t extent = extent_of(run);
-  return run.offset >= 0 && run.offset < (int64_t{1} << 48) && extent > 0 &&
-         run.image.size() == extent && (!run.alternative || run.alternative->size() == extent);
-}
-
-std::vector<uint8_t> part_of(const std::vector<uint8_t>& bytes, std::size_t from, std::size_t to) {
-  return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                              bytes.begin() + static_cast<std::ptrdiff_t>(to));
-}
-
-// The part of `run` from byte `from` of the file to byte `to`.
-LoggedImage cut(const LoggedImage& run, int64_t from, int64_t to) {
-  const auto first = static_cast<std::size_t>(from - run.offset);
-  const auto last = static_cast<std::size_t>(to - run.offset);
-  LoggedImage part;
-  part.offset = from;
-  part.sequence = run.sequence;
-  part.image = part_of(run.image, first, last);
-  if (run.alternative) part.alternative = part_of(*run.alternative, first, last);
-  return part;
-}
-
-// Whether `before` (the bytes a write found from `offset`) is what the runs
-// it overlaps left there, over the bytes they share.
-bool agrees(const std::vector<LoggedImage>& runs, int64_t offset,
-            const std::vector<uint8_t>& before) {
-  const int64_t end = offset + static_cast<int64_t>(before.size());
-  for (const LoggedImage& run : runs) {
-    const int64_t from = std::max(offset, run.offset);
-    const int64_t to = std::min(end, run.offset + static_cast<int64_t>(extent_of(run)));
-    if (from >= to) continue;
-    const auto seen = std::span<const uint8_t>(before).subspan(
-        static_cast<std::size_t>(from - offset), static_cast<std::size_t>(to - from));
-    const LoggedImage part = cut(run, from, to);
-    const bool same = std::ranges::equal(part.image, seen) ||
-                      (part.alternative && std::ranges::equal(*part.alternative, seen));
-    if (!same) return false;
+  // What the file holds from `offset`, as far as `count` bytes or its end.
+  std::span<const uint8_t> at(int64_t offset, std::size_t count) const {
+    const std::span<const uint8_t> all = bytes();
+    if (offset < 0 || static_cast<uint64_t>(offset) >= all.size()) return {};
+    const auto from = static_cast<std::size_t>(offset);
+    return all.subspan(from, std::min(count, all.size() - from));
   }
-  return true;
+  std::span<const uint8_t> bytes() const {
+    if (copied_) return working_;
+    if (source_.bytes == nullptr) return {};
+    return *source_.bytes;
+  }
+  // Puts `image` back at `offset` as the whole of what the write covered
+  // there: an image shorter than `extent` (none: the record was not there)
+  // was at the file's end, so the file is cut after it. An offset outside
+  // what the file can reach is left: the write cannot have been made.
+  void put_back(int64_t offset, const std::vector<uint8_t>& image, std::size_t extent) {
+    const int64_t reach = baseline_reach(letter_);
+    if (offset < 0 || offset > reach || static_cast<int64_t>(extent) > reach - offset) return;
+    if (!copied_) {
+      if (source_.bytes != nullptr) working_ = *source_.bytes;
+      copied_ = true;
+    }
+    const auto from = static_cast<std::size_t>(offset);
+    if (image.size() < extent) {
+      working_.resize(std::min(working_.size(), from + image.size()));
+    }
+    if (working_.size() < from + image.size()) working_.resize(from + image.size());
+    std::copy(image.begin(), image.end(), working_.begin() + static_cast<std::ptrdiff_t>(from));
+  }
+  const ReplayFile& source() const { return source_; }
+
+  // The later entry that put back the byte at `offset` (its sequence and
+  // its place in the log), when one did.
+  const std::pair<uint64_t, int64_t>* later_entry(int64_t offset) const {
+    auto found = later_.upper_bound(offset);
+    if (found == later_.begin()) return nullptr;
+    --found;
+    return offset < found->second.end ? &found->second.entry : nullptr;
+  }
+  // Bytes [from, to) were put back by `entry`: each range is kept once,
+  // the ones it covers removed, so that every write costs a few steps.
+  void put_back_by(int64_t from, int64_t to, std::pair<uint64_t, int64_t> entry) {
+    if (from >= to) return;
+    auto first = later_.upper_bound(from);
+    if (first != later_.begin()) {
+      auto before = std::prev(first);
+      if (before->second.end > from) {
+        const Span tail = before->second;
+        before->second.end = from;
+        if (tail.end > to) later_.emplace(to, Span{tail.end, tail.entry});
+        if (before->first == from) later_.erase(before);
+      }
+    }
+    auto last = later_.lower_bound(from);
+    while (last != later_.end() && last->first < to) {
+      if (last->second.end > to) {
+        const Span tail = last->second;
+        later_.erase(last);
+        later_.emplace(to, tail);
+        break;
+      }
+      last = later_.erase(last);
+    }
+    later_[from] = Span{to, entry};
+  }
+
+ private:
+  struct Span {
+    int64_t end = 0;
+    std::pair<uint64_t, int64_t> entry;
+  };
+  char letter_;
+  ReplayFile source_;
+  std::vector<uint8_t> working_;
+  bool copied_ = false;
+  std::map<int64_t, Span> later_;
+};
+
+// Whether every byte there is the one the after- or the before-image has
+// at its place: a write cut short part-way.
+bool torn_between(std::span<const uint8_t> now, const RecordWrite& write) {
+  for (std::size_t n = 0; n < now.size(); ++n) {
+    const bool after = n < write.after.size() && write.after[n] == now[n];
+    const bool before = n < write.before.size() && write.before[n] == now[n];
+    if (!after && !before) return false;
+  }
+  return !now.empty();
 }
+
+// The first byte of `now` that is not `image`'s (past the shorter one: its end).
+std::size_t first_difference(std::span<const uint8_t> now, const std::vector<uint8_t>& image) {
+  const std::size_t common = std::min(now.size(), image.size());
+  const auto differ =
+      std::mismatch(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(common), image.begin());
+  return static_cast<std::size_t>(differ.first - now.begin());
+}
+
+class Replay {
+ public:
+  Replay(const ParsedChangeLog& log, const ReplayFiles& files) : log_(log), files_(files) {}
+
+  ReplayReport run() {
+    for (auto record = log_.records.rbegin(); record != log_.records.rend(); ++record) {
+      if (const auto* change = std::get_if<ChangeEntry>(&record->body))
+        undo(*change, record->offset);
+    }
+    if (!log_.records.empty()) {
+      if (const auto* baseline = std::get_if<BaselineEntry>(&log_.records.front().body)) {
+        compare(*baseline);
+      }
+    }
+    return std::move(report_);
+  }
+
+ private:
+  ReplayedFile* file(char letter) {
+    const auto found = files_by_letter_.find(letter);
+    if (found != files_by_letter_.end()) return &found->second;
+    if (std::find(kDataFileLetters.begin(), kDataFileLetters.end(), letter) ==
+        kDataFileLetters.end()) {
+      return nullptr;
+    }
+    return &files_by_letter_.emplace(letter, ReplayedFile(letter, files_(letter))).first->second;
+  }
+
+  void undo(const ChangeEntry& entry, int64_t log_offset) {
+    const auto outcome = log_.outcomes.find(entry.sequence);
+    const bool finished = outcome != log_.outcomes.end();
+    const bool applied = finished && outcome_applied(outcome->second);
+    const bool not_applied =
+        finished && outcome->second == static_cast<uint8_t>(ChangeOutcome::not_applied);
+    for (auto write = entry.writes.rbegin(); write != entry.writes.rend(); ++write) {
+      ReplayedFile* data = file(write->file);
+      if (data == nullptr) {
+        report_.findings.push_back({LogFindingKind::record_changed, log_offset,
+                                    "entry " + std::to_string(entry.sequence) + " writes file " +
+                                        letter_text(write->file) +
+                                        ", which is not one of the year's files"});
+        continue;
+      }
+      const std::size_t extent = write->extent();
+      const std::span<const uint8_t> now = data->at(write->offset, extent);
+      const bool holds_after = holds_exactly(now, write->after, extent);
+      const bool holds_before = holds_exactly(now, write->before, extent);
+      if (not_applied) {
+        // Nothing was written: the bytes are what the entry found.
+        if (!holds_before) changed(*data, *write, now, write->before, entry);
+        continue;
+      }
+      if (applied && !holds_after) {
+        changed(*data, *write, now, write->after, entry);
+      } else if (!applied && !holds_after && !holds_before) {
+        if (torn_between(now, *write)) {
+          report_.findings.push_back(
+              {LogFindingKind::record_changed, -1,
+               write_place(write->file, write->record) + " holds part of what entry " +
+                   std::to_string(entry.sequence) + " wrote there and part of what it found: " +
+                   "the entry's write was cut short (" +
+                   (finished ? outcome_name(outcome->second) : std::string("unfinished")) + ")",
+               write->file});
+        } else {
+          changed(*data, *write, now, write->after, entry);
+        }
+      } else if (!applied && holds_before && !holds_after) {
+        continue;  // this write of an unfinished entry was not made
+      }
+      data->put_back(write->offset, write->before, extent);
+      if (write->offset >= 0 && write->offset < baseline_reach(write->file)) {
+        data->put_back_by(write->offset, write->offset + static_cast<int64_t>(extent),
+                          {entry.sequence, log_offset});
+      }
+    }
+  }
+
+  // The bytes of `write` are not `expected`: changed after the entry by
+  // something that did not log it, before the later entry that wrote them
+  // if one did.
+  void changed(const ReplayedFile& data, const RecordWrite& write, std::span<const uint8_t> now,
+               const std::vector<uint8_t>& expected, const ChangeEntry& entry) {
+    const int64_t first = write.offset + static_cast<int64_t>(first_difference(now, expected));
+    const std::string place = write_place(write.file, write.record);
+    if (const auto* later = data.later_entry(first)) {
+      report_.findings.push_back(
+          {LogFindingKind::record_changed, later->second,
+           place + " was changed between entry " + std::to_string(entry.sequence) + " and entry " +
+               std::to_string(later->first) + " by something that did not log it"});
+      return;
+    }
+    report_.findings.push_back(
+        {LogFindingKind::record_changed, -1,
+         place + " does not hold what entry " + std::to_string(entry.sequence) +
+             " of the log left there: changed by something that did not log it",
+         write.file});
+  }
+
+  void compare(const BaselineEntry& baseline) {
+    report_.from_baseline = true;
+    report_.baseline_time = baseline.time;
+    report_.records_named = baseline.records.size() == baseline.files.size();
+    for (std::size_t n = 0; n < baseline.files.size(); ++n) {
+      const FileDigest& digest = baseline.files[n];
+      ReplayedFile* data = file(digest.file);
+      const std::string name = "file " + letter_text(digest.file);
+      if (data == nullptr) {
+        report_.findings.push_back(
+            {LogFindingKind::record_changed, log_.records.front().offset,
+             "the baseline names " + name + ", which is not one of the year's files"});
+        continue;
+      }
+      if (!data->source().whole) {
+        report_.findings.push_back(
+            {LogFindingKind::record_changed, -1,
+             name + " is longer than its records reach: the log cannot be taken back on it",
+             digest.file});
+        continue;
+      }
+      const std::span<const uint8_t> all = data->bytes();
+      const std::span<const uint8_t> reached = all.first(static_cast<std::size_t>(
+          std::min<int64_t>(static_cast<int64_t>(all.size()), baseline_reach(digest.file))));
+      if (!digest.present) {
+        if (!reached.empty()) {
+          report_.findings.push_back({LogFindingKind::record_changed, -1,
+                                      name + " was not there at the baseline, and holds " +
+                                          std::to_string(reached.size()) +
+                                          " bytes that no entry of the log wrote",
+                                      digest.file});
+        }
+        continue;
+      }
+      if (data->source().bytes == nullptr) continue;  // missing now: told by the files' check
+      if (reached.size() == digest.size && sha256_of(reached) == digest.sha256) continue;
+      if (report_.records_named) {
+        name_records(digest.file, baseline.records[n], reached);
+      } else {
+        report_.findings.push_back(
+            {LogFindingKind::record_changed, -1,
+             name + " is not what the baseline found once the log's entries are undone: " +
+                 "changed by something that did not log it (the baseline keeps no record " +
+                 "digests to tell which record)",
+             digest.file});
+      }
+    }
+  }
+
+  // The records whose digests differ from the baseline's, a few by name.
+  void name_records(char letter, const RecordDigests& kept, std::span<const uint8_t> bytes) {
+    constexpr std::size_t kNamed = 10;
+    RecordDigests now = record_digests_of(letter, bytes);
+    const bool same_layout = now.head == kept.head && now.size == kept.size;
+    std::size_t differing = 0;
+    const std::size_t blocks = std::max(now.digests.size(), kept.digests.size());
+    for (std::size_t block = 0; same_layout && block < blocks; ++block) {
+      const bool same = block < now.digests.size() && block < kept.digests.size() &&
+                        now.digests[block] == kept.digests[block];
+      if (same) continue;
+      if (++differing > kNamed) continue;
+      const std::string place =
+          write_place(letter, static_cast<uint32_t>(std::min<std::size_t>(
+                                  block, std::numeric_limits<uint32_t>::max())));
+      const std::string what = block >= kept.digests.size() ? " was not there at the baseline"
+                               : block >= now.digests.size()
+                                   ? " is gone since the baseline"
+                                   : " is not what the baseline found there";
+      report_.findings.push_back({LogFindingKind::record_changed, -1,
+                                  place + what + ", and no entry of the log accounts for it: " +
+                                      "changed by something that did not log it",
+                                  letter});
+    }
+    if (differing > kNamed) {
+      report_.findings.push_back({LogFindingKind::record_changed, -1,
+                                  std::to_string(differing - kNamed) + " more records of file " +
+                                      letter_text(letter) + " differ in the same way",
+                                  letter});
+    }
+    if (differing == 0) {
+      report_.findings.push_back({LogFindingKind::record_changed, -1,
+                                  "file " + letter_text(letter) +
+                                      " is not what the baseline found once the log's entries "
+                                      "are undone, though no record's digest tells where: "
+                                      "changed by something that did not log it",
+                                  letter});
+    }
+  }
+
+  const ParsedChangeLog& log_;
+  const ReplayFiles& files_;
+  std::map<char, ReplayedFile> files_by_letter_;
+  ReplayReport report_;
+};
 
 }  // namespace
 
-LoggedImages last_logged_images(const ParsedChangeLog& log, std::vector<LogFinding>* findings) {
-  LoggedImages images;
-  for (const LogRecord& record : log.records) {
-    const auto* change = std::get_if<ChangeEntry>(&record.body);
-    if (change == nullptr) continue;
-    const auto outcome = log.outcomes.find(change->sequence);
-    const bool known = outcome != log.outcomes.end() &&
-                       (outcome_applied(outcome->second) ||
-                        outcome->second == static_cast<uint8_t>(ChangeOutcome::not_applied));
-    const bool applied = known && outcome_applied(outcome->second);
-    for (const RecordWrite& write : change->writes) {
-      LoggedImage image;
-      image.offset = write.offset;
-      image.sequence = change->sequence;
-      if (!known) {
-        image.image = write.after;
-        image.alternative = write.before;
-      } else {
-        image.image = applied ? write.after : write.before;
-      }
-      std::vector<LoggedImage>& runs = images[{write.file, write.record}];
-      // A whole-file save logs the bytes that differ, so the writes of one
-      // record may cover different bytes of it: each is held to what the
-      // writes before it left on the bytes they share, and replaces only
-      // those. A record appended or cut is taken whole.
-      const bool in_parts = cuttable(image) && std::ranges::all_of(runs, cuttable);
-      if (!runs.empty() && findings != nullptr) {
-        const LoggedImage& last = runs.back();
-        const bool same = in_parts ? agrees(runs, write.offset, write.before)
-                                   : last.image == write.before ||
-                                         (last.alternative && *last.alternative == write.before);
-        if (!same) {
-          findings->push_back({LogFindingKind::record_changed, record.offset,
-                               write_place(write.file, write.record) +
-                                   " was changed between entry " + std::to_string(last.sequence) +
-                                   " and entry " + std::to_string(change->sequence) +
-                                   " by something that did not log it"});
-        }
-      }
-      if (!in_parts) {
-        runs.assign(1, std::move(image));
-        continue;
-      }
-      const int64_t from = image.offset;
-      const int64_t to = from + static_cast<int64_t>(extent_of(image));
-      std::vector<LoggedImage> kept;
-      for (const LoggedImage& run : runs) {
-        const int64_t run_end = run.offset + static_cast<int64_t>(extent_of(run));
-        if (run_end <= from || run.offset >= to) {
-          kept.push_back(run);
-          continue;
-        }
-        if (run.offset < from) kept.push_back(cut(run, run.offset, from));
-        if (run_end > to) kept.push_back(cut(run, to, run_end));
-      }
-      kept.push_back(std::move(image));
-      std::ranges::sort(kept, {}, &LoggedImage::offset);
-      runs = std::move(kept);
-    }
-  }
-  return images;
-}
-
-std::vector<LogFinding> check_logged_images(const LoggedImages& images, const RecordReader& read) {
-  std::vector<LogFinding> findings;
-  for (const auto& [key, runs] : images) {
-    for (const LoggedImage& logged : runs) {
-      const std::size_t larger = extent_of(logged);
-      const std::optional<std::vector<uint8_t>> now = read(key.first, logged.offset, larger);
-      if (!now) {
-        findings.push_back({LogFindingKind::record_changed, -1,
-                            write_place(key.first, key.second) + " cannot be read", key.first});
-        return findings;
-      }
-      const bool matches = holds_exactly(*now, logged.image, larger) ||
-                           (logged.alternative && holds_exactly(*now, *logged.alternative, larger));
-      if (!matches) {
-        // One finding a record, however many of its parts differ.
-        findings.push_back({LogFindingKind::record_changed, -1,
-                            write_place(key.first, key.second) + " does not hold what entry " +
-                                std::to_string(logged.sequence) +
-                                " of the log left there: changed by something that did not log it",
-                            key.first});
-        break;
-      }
-    }
-  }
-  return findings;
+ReplayReport replay_change_log(const ParsedChangeLog& log, const ReplayFiles& files) {
+  return Replay(log, files).run();
 }
 
 RecordHistory::RecordHistory(const ParsedChangeLog& log) {

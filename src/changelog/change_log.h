@@ -106,6 +106,9 @@ constexpr bool outcome_applied(uint8_t outcome) {
   return outcome == static_cast<uint8_t>(ChangeOutcome::applied) ||
          outcome == static_cast<uint8_t>(ChangeOutcome::applied_at_recovery);
 }
+// The letter of a data file as the log stores it, made printable: a
+// damaged byte is shown as the PC shows it, a control byte blanked.
+std::string letter_text(char letter);
 
 // One record written by an entry: the bytes at `offset` of the year's file
 // with letter `file` before (empty: the record was not there) and after.
@@ -144,6 +147,25 @@ struct LogBreak {
   uint16_t aside = 0;  // N of the name it was set aside as, MVNyyyyL.damaged-N (0: none)
   bool operator==(const LogBreak&) const = default;
 };
+// The digest of each record of a data file as the baseline found it, so
+// that a change the log does not hold is named by its record: block 0 is
+// the file's first `head` bytes, block k >= 1 the `size` bytes after those
+// of block k - 1 (the last one cut at the file's end), and block k is
+// record k in the file's own numbering (a list entry, an address slot).
+inline constexpr std::size_t kBlockDigestSize = 8;
+using BlockDigest = std::array<uint8_t, kBlockDigestSize>;  // the first bytes of its SHA-256
+struct RecordDigests {
+  uint32_t head = 0;
+  uint32_t size = 0;
+  std::vector<BlockDigest> digests;
+  bool operator==(const RecordDigests&) const = default;
+};
+// The blocks of the year's file with `letter`: its records' layout.
+RecordDigests record_digests_of(char letter, std::span<const uint8_t> bytes);
+// How far the baseline's digests reach into the file with `letter`: as far
+// as its record numbers do (a damaged file may be far longer, a sparse one
+// of many gigabytes, and nothing past that is ever read).
+int64_t baseline_reach(char letter);
 
 // The state a log starts from: written once, for a year that had no log.
 struct BaselineEntry {
@@ -154,6 +176,9 @@ struct BaselineEntry {
   std::vector<FileDigest> files;
   // For a log begun again in place of one that could not be kept on.
   std::optional<LogBreak> replaces;
+  // One for each of `files`, in their order; none in a baseline written
+  // before they were kept.
+  std::vector<RecordDigests> records;
   bool operator==(const BaselineEntry&) const = default;
 };
 
@@ -279,29 +304,28 @@ using RecordReader = std::function<std::optional<std::vector<uint8_t>>(char file
 std::optional<UnfinishedDecision> decide_unfinished(const ChangeEntry& entry,
                                                     const RecordReader& read);
 
-// What the log says record (file, record) must hold now: the after-image of
-// the last entry that wrote it (its before-image when that entry was not
-// applied); for an entry whose outcome is not known or partial, either. A
-// record that whole-file saves logged in parts (a list's bytes that differed)
-// holds one run for each part, by offset, each from the last entry that
-// wrote those bytes.
-struct LoggedImage {
-  int64_t offset = 0;
-  std::vector<uint8_t> image;  // empty: the record must not be there
-  std::optional<std::vector<uint8_t>> alternative;
-  uint64_t sequence = 0;  // of that entry
+// The replay of the log: the year's files as they stand are taken back
+// through every entry, the last first (each applied write's after-image
+// must be there and its before-image is put back; an append is cut off),
+// to the state the baseline found, which must hold its digests. A change
+// the log does not hold is found wherever it lies in the files: over a
+// logged record, as the image that is not there; anywhere else, by the
+// baseline's digests (named by its record when the baseline kept them).
+struct ReplayFile {
+  const std::vector<uint8_t>* bytes = nullptr;  // nothing: the file is not there
+  // False when the file is longer than `bytes` and the baseline's digest
+  // reaches past them: it cannot be compared.
+  bool whole = true;
 };
-using RecordKey = std::pair<char, uint32_t>;
-using LoggedImages = std::map<RecordKey, std::vector<LoggedImage>>;
-// Also adds a record_changed finding to `findings` (when given) for every
-// entry whose before-image is not what the entries before it left there
-// (over the bytes they share).
-LoggedImages last_logged_images(const ParsedChangeLog& log,
-                                std::vector<LogFinding>* findings = nullptr);
-
-// A data finding for every record that does not hold its logged image
-// (offset -1, text "file J record 12: ..."); nothing more when one cannot be read.
-std::vector<LogFinding> check_logged_images(const LoggedImages& images, const RecordReader& read);
+using ReplayFiles = std::function<ReplayFile(char letter)>;
+struct ReplayReport {
+  // Data findings carry the file's letter; the others are the log's.
+  std::vector<LogFinding> findings;
+  bool from_baseline = false;  // the files were taken back to a baseline and compared
+  bool records_named = false;  // and its record digests named what differed
+  int64_t baseline_time = 0;
+};
+ReplayReport replay_change_log(const ParsedChangeLog& log, const ReplayFiles& files);
 
 // The entries one by one and what each record held at each of them: for
 // rendering history, where the records an entry did not write (a comment,
@@ -322,7 +346,7 @@ class RecordHistory {
     const std::vector<uint8_t>* before = nullptr;
     const std::vector<uint8_t>* after = nullptr;
   };
-  std::map<RecordKey, std::vector<Version>> versions_;
+  std::map<std::pair<char, uint32_t>, std::vector<Version>> versions_;
 };
 
 }  // namespace morvane

@@ -50,14 +50,8 @@ class HistoryWriter {
  public:
   HistoryWriter(const YearData& data, const ParsedChangeLog& log, const LogQuery& query,
                 const Settings& settings)
-      : data_(data),
-        log_(log),
-        query_(query),
-        history_(log),
-        list_entries_(log, data.lists),
-        names_(numbered_names(data.lists)) {
+      : data_(data), log_(log), query_(query), history_(log), names_(numbered_names(data.lists)) {
     context_.lists = &data.lists;
-    context_.list_entries = &list_entries_;
     context_.names = &names_;
     context_.month_first = settings.month_first;
     const std::string year = std::to_string(data.year);
@@ -95,7 +89,7 @@ class HistoryWriter {
       for (std::size_t n = 0; n < baseline.files.size(); ++n) {
         const FileDigest& file = baseline.files[n];
         out_ += (n == 0 ? "{" : ", {");
-        out_ += "\"file\": " + json_string(std::string(1, file.file)) +
+        out_ += "\"file\": " + json_string(letter_text(file.file)) +
                 ", \"present\": " + (file.present ? "true" : "false") +
                 ", \"size\": " + std::to_string(file.size) +
                 ", \"sha256\": " + json_string(file.present ? hex_text(file.sha256) : "") + "}";
@@ -106,8 +100,7 @@ class HistoryWriter {
     out_ += "Baseline  " + utc_time_text(baseline.time) + "  " + utf8_text(baseline.user) +
             "  the files of " + std::to_string(baseline.year) + " as the log found them\n";
     for (const FileDigest& file : baseline.files) {
-      out_ += "  ";
-      out_ += file.file;
+      out_ += "  " + letter_text(file.file);
       out_ += file.present
                   ? "  " + std::to_string(file.size) + " bytes  sha256 " + hex_text(file.sha256)
                   : "  missing";
@@ -133,6 +126,14 @@ class HistoryWriter {
       if (from + place->second > bytes.size()) return std::nullopt;
       return std::span<const uint8_t>(bytes).subspan(from, place->second);
     };
+    // The lists' history is made when an entry shown first needs it: a
+    // transaction's history does not.
+    if (!list_entries_ && std::ranges::any_of(entry.writes, [](const RecordWrite& write) {
+          return list_entry_of_write(write).has_value();
+        })) {
+      list_entries_.emplace(log_, data_.lists);
+      context_.list_entries = &*list_entries_;
+    }
     std::vector<FieldChange> changes = describe_change(entry, context_);
     if (query_.transaction) {
       std::erase_if(changes, [&](const FieldChange& change) {
@@ -150,7 +151,7 @@ class HistoryWriter {
       for (std::size_t n = 0; n < entry.writes.size(); ++n) {
         const RecordWrite& write = entry.writes[n];
         out_ += (n == 0 ? "{" : ", {");
-        out_ += "\"file\": " + json_string(std::string(1, write.file)) +
+        out_ += "\"file\": " + json_string(letter_text(write.file)) +
                 ", \"record\": " + std::to_string(write.record) +
                 ", \"offset\": " + std::to_string(write.offset) + list_entry_json(write) +
                 ", \"before_size\": " + std::to_string(write.before.size()) +
@@ -187,7 +188,7 @@ class HistoryWriter {
   const ParsedChangeLog& log_;
   const LogQuery& query_;
   RecordHistory history_;
-  ListEntryHistory list_entries_;
+  std::optional<ListEntryHistory> list_entries_;
   NumberedNames names_;
   DescribeContext context_;
   std::string out_;
@@ -216,16 +217,63 @@ std::string change_log_history(const YearData& data, const ParsedChangeLog& log,
   return HistoryWriter(data, log, query, settings).run();
 }
 
-std::vector<ChangeLogFinding> check_change_log(const YearData& data, const ParsedChangeLog& log) {
-  std::vector<ChangeLogFinding> findings;
-  for (const LogFinding& finding : log.findings) findings.push_back({std::nullopt, finding.text});
-  std::vector<LogFinding> between;
-  const LoggedImages images = last_logged_images(log, &between);
-  for (const LogFinding& finding : between) findings.push_back({std::nullopt, finding.text});
-  for (const LogFinding& finding : check_logged_images(images, year_data_reader(data))) {
-    findings.push_back({data_file_of_letter(finding.file), finding.text});
+ReplayFiles year_replay_files(const YearData& data) {
+  return [&data](char letter) -> ReplayFile {
+    const std::optional<DataFile> file = data_file_of_letter(letter);
+    if (!file) return {};
+    const std::vector<uint8_t>& bytes = data.of(*file);
+    // Read as far as the program's record numbers reach, which for a list
+    // or the address file is short of the baseline's reach.
+    const bool whole = data.size(*file) <= static_cast<int64_t>(bytes.size()) ||
+                       static_cast<int64_t>(bytes.size()) >= baseline_reach(letter);
+    return {&bytes, whole};
+  };
+}
+
+ChangeLogCheck verify_change_log(const YearData& data, const ParsedChangeLog& log) {
+  ChangeLogCheck check;
+  check.records = log.records.size();
+  check.chain_whole = log.findings.empty();
+  for (const LogFinding& finding : log.findings) {
+    check.findings.push_back({std::nullopt, finding.text});
   }
-  return findings;
+  const ReplayReport replay = replay_change_log(log, year_replay_files(data));
+  for (const LogFinding& finding : replay.findings) {
+    check.findings.push_back(
+        {finding.file != 0 ? data_file_of_letter(finding.file) : std::nullopt, finding.text});
+  }
+  check.replayed = replay.from_baseline;
+  check.records_named = replay.records_named;
+  check.replay_findings = replay.findings.size();
+  check.baseline_time = replay.baseline_time;
+  return check;
+}
+
+std::vector<ChangeLogFinding> check_change_log(const YearData& data, const ParsedChangeLog& log) {
+  return verify_change_log(data, log).findings;
+}
+
+std::string change_log_verification_line(const ChangeLogCheck& check) {
+  std::vector<std::string> parts;
+  parts.push_back(check.chain_whole
+                      ? "chain verified (" + std::to_string(check.records) + " records)"
+                      : "chain not verified (see above)");
+  if (!check.replayed) {
+    parts.push_back("replay not verified against a baseline (the log does not begin with one)");
+  } else if (check.replay_findings != 0) {
+    parts.push_back("replay against the baseline of " + utc_time_text(check.baseline_time) +
+                    " not verified (see above)");
+  } else {
+    parts.push_back(
+        "replay verified against the baseline of " + utc_time_text(check.baseline_time) +
+        (check.records_named ? ""
+                             : " (whole files: the baseline keeps no record digests, so a change "
+                               "would be named by its file alone)"));
+  }
+  parts.push_back("anchor not checked (no anchor known on this machine)");
+  std::string line = "Change log: ";
+  for (std::size_t n = 0; n < parts.size(); ++n) line += (n == 0 ? "" : "; ") + parts[n];
+  return line;
 }
 
 std::string change_log_finding_line(const YearData& data, const std::string& log_name,

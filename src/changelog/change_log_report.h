@@ -38,10 +38,30 @@ struct ChangeLogFinding {
   std::string text;
   bool operator==(const ChangeLogFinding&) const = default;
 };
-// Every finding of the chain, the sequence and the images. An unfinished
+// What the check of a log found, and what it could verify: the chain (every
+// record's hash and the entries' numbers), the replay (the files taken back
+// through every entry to the baseline's digests), and the anchor (the log's
+// last hash as kept outside the data folder; none is known yet).
+struct ChangeLogCheck {
+  std::vector<ChangeLogFinding> findings;
+  std::size_t records = 0;
+  bool chain_whole = true;
+  bool replayed = false;  // from a baseline
+  bool records_named = false;
+  std::size_t replay_findings = 0;
+  int64_t baseline_time = 0;
+};
+// Every finding of the chain, the sequence and the replay. An unfinished
 // last entry is accepted while its records hold either its before- or its
 // after-images: the program finishes it at the year's next opening.
+ChangeLogCheck verify_change_log(const YearData& data, const ParsedChangeLog& log);
 std::vector<ChangeLogFinding> check_change_log(const YearData& data, const ParsedChangeLog& log);
+// "Change log: chain verified (41 records); replay verified against the
+// baseline of 2026-12-21 06:40:12 UTC; anchor not checked (no anchor known
+// on this machine)".
+std::string change_log_verification_line(const ChangeLogCheck& check);
+// The year's files for the replay.
+ReplayFiles year_replay_files(const YearData& data);
 // "<log or data file name>: <text>".
 std::string change_log_finding_line(const YearData& data, const std::string& log_name,
                                     const ChangeLogFinding& finding);

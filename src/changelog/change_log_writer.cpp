@@ -117,6 +117,10 @@ bool ChangeLogWriter::ensure_baseline(
       digest.sha256 = sha256_of(*files[at]);
     }
     baseline.files.push_back(digest);
+    // A missing file has no records: an empty table.
+    baseline.records.push_back(
+        record_digests_of(digest.file, files[at] ? std::span<const uint8_t>(*files[at])
+                                                 : std::span<const uint8_t>{}));
   }
   return append(baseline);
 }

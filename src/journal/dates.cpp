@@ -49,7 +49,7 @@ CivilDay civil_day_of(int64_t day_number) {
   const int64_t shifted_month = (5 * into_year + 2) / 153;
   const int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
   const int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<int>(year), static_cast<int>(month),
+  return {year, static_cast<int>(month),
           static_cast<int>(into_year - (153 * shifted_month + 2) / 5 + 1)};
 }
 

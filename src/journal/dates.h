@@ -28,7 +28,7 @@ int days_in_month(int month, bool leap_year);
 
 // The Gregorian rule (every year the program keeps is one of 1960-2086,
 // where it is every fourth year; a bank statement may name any year).
-constexpr bool is_leap_year(int year) {
+constexpr bool is_leap_year(int64_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
@@ -44,7 +44,7 @@ constexpr int day_of_year(int month, int day, bool leap_year) {
 
 // A date of any year, for distances between dates.
 struct CivilDay {
-  int year = 0;
+  int64_t year = 0;  // any year a day number reaches
   int month = 0;
   int day = 0;
   bool operator==(const CivilDay&) const = default;

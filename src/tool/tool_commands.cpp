@@ -125,16 +125,17 @@ int run_check(const OpenedYear& opened, std::ostream& out) {
   const YearData& data = *opened.data;
   const std::vector<Finding> findings = check_year(data);
   for (const Finding& finding : findings) out << finding_line(data, finding) << "\n";
-  std::size_t log_findings = report_change_log_findings(data, opened.change_log, out);
+  const ChangeLogReport log = report_change_log_findings(data, opened.change_log, out);
+  std::size_t log_findings = log.findings;
   if (!opened.change_log.error.empty()) {
     out << opened.change_log.error << "\n";
     ++log_findings;
   }
-  if (findings.empty() && log_findings == 0) {
-    out << "No inconsistencies in the files of " << data.year << "\n";
-    return kToolDone;
-  }
-  return kToolFoundFaults;
+  const bool clean = findings.empty() && log_findings == 0;
+  if (clean) out << "No inconsistencies in the files of " << data.year << "\n";
+  // What that rests on: a clean check proves no more than these.
+  out << log.verification << "\n";
+  return clean ? kToolDone : kToolFoundFaults;
 }
 
 }  // namespace

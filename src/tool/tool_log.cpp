@@ -81,15 +81,22 @@ std::size_t report_unreadable_log(const ParsedChangeLog& parsed, const ChangeLog
 
 }  // namespace
 
-std::size_t report_change_log_findings(const YearData& data, const ChangeLogFile& log,
-                                       std::ostream& out) {
-  if (!log.present) return 0;
+ChangeLogReport report_change_log_findings(const YearData& data, const ChangeLogFile& log,
+                                           std::ostream& out) {
+  if (!log.error.empty() || !log.present) {
+    return {0, std::string("Change log: ") +
+                   (log.present ? "not read"
+                                : "none yet (the program starts one when it next "
+                                  "opens the year)") +
+                   "; chain, replay and anchor not checked"};
+  }
   const ParsedChangeLog parsed = parse_change_log(log.bytes);
-  const std::vector<ChangeLogFinding> findings = check_change_log(data, parsed);
-  for (const ChangeLogFinding& finding : findings) {
+  const ChangeLogCheck check = verify_change_log(data, parsed);
+  for (const ChangeLogFinding& finding : check.findings) {
     out << change_log_finding_line(data, log.name, finding) << "\n";
   }
-  return findings.size() + report_unreadable_log(parsed, log, out);
+  return {check.findings.size() + report_unreadable_log(parsed, log, out),
+          change_log_verification_line(check)};
 }
 
 int run_log_command(const std::vector<std::string>& args, Drives& drives, const Settings& settings,

@@ -22,8 +22,13 @@ int run_log_command(const std::vector<std::string>& args, Drives& drives, const 
                     std::ostream& out, std::ostream& err);
 
 // For `check`: prints every finding of the log and the files against it,
-// "<file>: <text>", and returns their number (a missing log has none).
-std::size_t report_change_log_findings(const YearData& data, const ChangeLogFile& log,
-                                       std::ostream& out);
+// "<file>: <text>", and returns their number (a missing log has none) with
+// the line that says what could be verified and what could not.
+struct ChangeLogReport {
+  std::size_t findings = 0;
+  std::string verification;
+};
+ChangeLogReport report_change_log_findings(const YearData& data, const ChangeLogFile& log,
+                                           std::ostream& out);
 
 }  // namespace morvane

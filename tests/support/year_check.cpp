@@ -116,21 +116,14 @@ std::vector<std::string> change_log_faults(const YearFilesOnDisk& year, bool all
   if (!year.change_log) return faults;
   const ParsedChangeLog log = parse_change_log(*year.change_log);
   for (const LogFinding& finding : log.findings) faults.push_back("log: " + finding.text);
-  std::vector<LogFinding> between;
-  const LoggedImages images = last_logged_images(log, &between);
-  for (const LogFinding& finding : between) faults.push_back("log: " + finding.text);
-  const RecordReader read = [&](char letter, int64_t offset,
-                                std::size_t count) -> std::optional<std::vector<uint8_t>> {
-    if (!year.has(letter)) return std::vector<uint8_t>{};
-    const std::vector<uint8_t>& bytes = year[letter];
-    if (offset < 0) return std::nullopt;
-    const auto from = std::min(bytes.size(), static_cast<std::size_t>(offset));
-    const auto to = std::min(bytes.size(), from + count);
-    return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                                bytes.begin() + static_cast<std::ptrdiff_t>(to));
+  // The files taken back through every entry to the baseline's digests.
+  const ReplayFiles files = [&](char letter) -> ReplayFile {
+    if (!year.has(letter)) return {};
+    return {&year[letter], true};
   };
-  for (const LogFinding& finding : check_logged_images(images, read))
-    faults.push_back(finding.text);
+  for (const LogFinding& finding : replay_change_log(log, files).findings) {
+    faults.push_back(finding.file != 0 ? finding.text : "log: " + finding.text);
+  }
   if (all_completed && !log.unfinished.empty()) faults.push_back("log: an entry is unfinished");
   return faults;
 }
