@@ -54,7 +54,7 @@ check_prefix "$prefix"
 said "$prefix/bin is on your PATH"
 if command -v man >/dev/null; then
   for page in morvane morvane-tool; do
-    found=$(PATH=$prefix/bin:$PATH MANPATH= man -w "$page" 2>&1)
+    found=$(PATH=$prefix/bin:$PATH MANPATH='' man -w "$page" 2>&1)
     [[ $found == "$prefix/share/man/man1/$page.1" ]] || fail "man -w $page found: $found"
   done
 fi
