@@ -460,5 +460,24 @@ TEST(ChangeLogging, ALinkAtTheLogsNameIsRefusedAndNothingWritten) {
   EXPECT_NE(out.find("Is a Symbolic Link"), std::string::npos) << out;
 }
 
+// A list file far longer than a list (a sparse tail of 64 MiB): a save logs
+// only what the list reaches as its before-image, as the baseline keeps it.
+TEST(ChangeLogging, AListsBeforeImageStopsWhereTheListEnds) {
+  LoggedWorld w;
+  w.run("");
+  fs::resize_file(w.world / "C" / "MVN1993I", uint64_t{64} << 20);
+  const auto log_before = fs::file_size(w.log_path());
+  w.run("m{F8}oak row{Enter}{Esc}{F10}");
+  EXPECT_LT(fs::file_size(w.log_path()) - log_before, 2u * kListFileSize);
+  const ParsedChangeLog log = parse_change_log(testing::read_bytes(w.log_path()));
+  const ChangeEntry* last = nullptr;
+  for (const LogRecord& record : log.records) {
+    if (const auto* entry = std::get_if<ChangeEntry>(&record.body)) last = entry;
+  }
+  ASSERT_NE(last, nullptr);
+  ASSERT_EQ(last->writes.size(), 1u);
+  EXPECT_LE(last->writes[0].before.size(), std::size_t{kListFileSize});
+}
+
 }  // namespace
 }  // namespace morvane

@@ -308,10 +308,13 @@ void save_list(App& app, ListKind kind, ChangeAction action) {
   const std::string& name = list_file_name(app.years.files, kind);
   const ListImage& image = app.lists.of(kind);
   // The file as it is, for the log's before-image: a file that is there but
-  // cannot be read cannot be saved either.
+  // cannot be read cannot be saved either. As far as a list reaches: a
+  // damaged file may be far longer (a sparse one of a gigabyte), and the log
+  // keeps no more of it than its baseline does.
   std::vector<uint8_t> before;
   if (File old = app.drives.open(name, OpenMode::read_only); old.is_open()) {
-    before.resize(static_cast<std::size_t>(std::max<int64_t>(old.length(), 0)));
+    before.resize(static_cast<std::size_t>(std::clamp<int64_t>(
+        old.length(), 0, static_cast<int64_t>(readable_bytes(list_file_of(kind))))));
     if (!before.empty() && !old.read_at(0, before.data(), before.size())) fail_writing(app, name);
   } else if (!old.missing()) {
     fail_writing(app, name);
