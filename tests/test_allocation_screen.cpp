@@ -349,7 +349,7 @@ TEST(InterestAllocation, PeriodDatesAreCheckedAndMustRunForwards) {
 // repeat screen then proposes.
 TEST(InterestAllocation, ThePeriodsBeginningIsTheRepeatScreensNewDate) {
   InterestWorld w;
-  w.run(to_allocation("40") + "{F9}1{Enter}5{Enter}1{Enter}31{Enter}{Enter}{F10}c" +
+  w.run(to_allocation("40") + "{F9}1{Enter}5{Enter}1{Enter}31{Enter}{Enter}{F10}yc" +
         "1{Enter}{Enter}1{Enter}{Enter}");
   EXPECT_EQ(screen_title(w.h), "REPEAT PRIOR TRANSACTIONS");
   EXPECT_EQ(w.shown(9, 46, 34), "New Month: 1        New Day: 5");

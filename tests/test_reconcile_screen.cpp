@@ -266,8 +266,8 @@ TEST(ReconcileList, ShowsTheBanksItems) {
 TEST(ReconcileList, ClearingAndUnclearing) {
   Reconcile w;
   // '*' on 1 clears it; '*' on 2 (cleared on statement 1) changes nothing;
-  // F1 then '*' on 2 moves it to this statement.
-  w.go(std::string(kBankOneAllItems) + "**{Up}{F1}{Up}*");
+  // F1 (asked, and answered Y) then '*' on 2 moves it to this statement.
+  w.go(std::string(kBankOneAllItems) + "**{Up}{F1}y{Up}*");
   EXPECT_EQ(w.record(1).cleared_statement(1), 2);
   EXPECT_EQ(w.record(2).cleared_statement(1), 2);
   EXPECT_EQ(w.record(2).check_number, 1001) << "the check number shown is kept";

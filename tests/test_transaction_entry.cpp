@@ -588,7 +588,7 @@ TEST(EnterTransaction, ABalanceBreachKeepsTheTransactionBeingTyped) {
   EXPECT_EQ(going_on.h.app.journal.current.record.amount, 12550);
   World left;
   left.journal = w.journal;
-  left.run(std::string(kAsReceipt) + kFirstFields + "{Alt+A}{F10}");
+  left.run(std::string(kAsReceipt) + kFirstFields + "{Alt+A}{F10}y");
   EXPECT_EQ(screen_title(left.h), "MAIN MENU");
 }
 
