@@ -102,7 +102,6 @@ void erase_entry(ListImage& list, int item) {
 
 enum class NameOutcome { confirmed, moved, left };
 
-
 ItemUses uses_of(App& app, int item) {
   DataFileSet& files = app.years.files;
   const ListKind kind = app.lists.current_kind;
