@@ -189,10 +189,6 @@ bool form_typed(const App& app) {
   return entry.field_open && field_shown_now(app.screen) != entry.field_shown;
 }
 
-bool confirm_leave_hook(App& app) {
-  return leaving_form_confirmed(app);
-}
-
 }  // namespace
 
 bool leaving_form_confirmed(App& app) {
@@ -225,7 +221,7 @@ FormLeaveGuard::FormLeaveGuard(App& app) : app_(app) {
   entry.form_open = entry.field_open = false;
   entry.question_row = kEntryMessageRow;
   entry.question_on_help_row = false;
-  app.commands.confirm_leave = confirm_leave_hook;
+  app.commands.confirm_leave = leaving_form_confirmed;
 }
 
 FormLeaveGuard::~FormLeaveGuard() {
