@@ -115,6 +115,51 @@ TEST(AllocationScreen, F2AcceptsOnlyATotalEqualToTheAmount) {
   EXPECT_TRUE(done.cursor_at(13, 9)) << "on the account";
 }
 
+// Esc goes back to the property field with the shares entered kept: they
+// still have to add up before the form goes on, and F2 shows them again.
+TEST(AllocationScreen, EscReturnsToThePropertyFieldWithTheSharesKept) {
+  World w;
+  w.run(to_allocation("100") + "60{Enter}7{Esc}");
+  EXPECT_EQ(screen_title(w.h), "ENTER TRANSACTION");
+  EXPECT_EQ(w.shown(11, 0, 50), "Property(s): *   - Allocated To Several Properties");
+  EXPECT_TRUE(w.cursor_at(11, 13)) << "on the property field";
+  EXPECT_EQ(w.share(1), 6000);
+  EXPECT_EQ(w.share(2), 0) << "a share typed without Enter is not kept";
+  EXPECT_EQ(w.h.app.commands.pending, pending::kNone);
+
+  World short_of_it;
+  short_of_it.run(to_allocation("100") + "60{Enter}{Esc}{Enter}");
+  EXPECT_EQ(short_of_it.message(17), "This Amount Not Properly Allocated = Press F2 to Allocate");
+
+  World again;
+  again.run(to_allocation("100") + "60{Enter}{Esc}{F2}");
+  EXPECT_EQ(screen_title(again.h), "ENTER TRANSACTION (ALLOCATE AMOUNT)");
+  EXPECT_EQ(again.shown(4, 0, 14), " 60.00") << "as its edit text, the cursor on its row";
+  EXPECT_EQ(again.shown(1, 33), "Allocated $        60.00 Balance $        40.00");
+
+  World recorded;
+  recorded.run(to_allocation("100") + "60{Enter}{Esc}{F2}{Down}40{Enter}{F2}6{Enter}{Enter}");
+  EXPECT_EQ(recorded.transactions(), 1u);
+  EXPECT_EQ(recorded.chain(1).size(), 2u);
+}
+
+// F10, F5 and F4 on the allocation screen drop the transaction: asked on
+// the screen's message row; N stays with the shares, Y leaves.
+TEST(AllocationScreen, LeavingAsksOnItsMessageRow) {
+  World asked;
+  asked.run(to_allocation("100") + "60{Enter}{F10}");
+  EXPECT_EQ(asked.message(21), "Transaction Not Recorded - Leave Anyway? (Y/N)");
+  World kept;
+  kept.run(to_allocation("100") + "60{Enter}{F10}n");
+  EXPECT_EQ(screen_title(kept.h), "ENTER TRANSACTION (ALLOCATE AMOUNT)");
+  EXPECT_EQ(kept.message(21), "");
+  EXPECT_EQ(kept.share(1), 6000);
+  World left;
+  left.run(to_allocation("100") + "60{Enter}{F10}y");
+  EXPECT_EQ(screen_title(left.h), "MAIN MENU");
+  EXPECT_EQ(left.transactions(), 0u);
+}
+
 TEST(AllocationScreen, TotalsAreExactBeyondThirtyTwoBits) {
   // 100.00 + 2^32 cents: a 32-bit total would equal the amount.
   World w;
@@ -349,7 +394,7 @@ TEST(InterestAllocation, PeriodDatesAreCheckedAndMustRunForwards) {
 // repeat screen then proposes.
 TEST(InterestAllocation, ThePeriodsBeginningIsTheRepeatScreensNewDate) {
   InterestWorld w;
-  w.run(to_allocation("40") + "{F9}1{Enter}5{Enter}1{Enter}31{Enter}{Enter}{F10}c" +
+  w.run(to_allocation("40") + "{F9}1{Enter}5{Enter}1{Enter}31{Enter}{Enter}{F10}yc" +
         "1{Enter}{Enter}1{Enter}{Enter}");
   EXPECT_EQ(screen_title(w.h), "REPEAT PRIOR TRANSACTIONS");
   EXPECT_EQ(w.shown(9, 46, 34), "New Month: 1        New Day: 5");

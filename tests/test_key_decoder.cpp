@@ -256,6 +256,63 @@ TEST(KeyCollector, LibraryKeysResizeAndTheEndOfInput) {
   EXPECT_EQ(collector.read(0), InputEvent::closed);
 }
 
+TEST(KeyCollector, PastedTextIsTypedAndItsLineBreaksAreNoEnter) {
+  const struct {
+    const char* what;
+    std::string_view script;
+    KeyBytes expected;
+  } cases[] = {
+      {"two lines pasted, then Enter typed",
+       "\x1b[200~ONE\nTWO\x1b[201~\r",
+       {'O', 'N', 'E', ' ', 'T', 'W', 'O', 13}},
+      {"CR LF and blank lines are one blank; breaks at the ends are dropped",
+       "\x1b[200~\r\nab\r\n\r\ncd\r\n\x1b[201~",
+       {'a', 'b', ' ', 'c', 'd'}},
+      {"keys inside the paste act as none; after it they act again",
+       "\x1b[200~a\x1b[A\x1b+100b\x1b[201~\x1b[A",
+       {'a', 'b', 0, 72}},
+      {"control characters in a paste are dropped",
+       "\x1b[200~a\tb\x03\x08\x7f\x1b[201~",
+       {'a', 'b'}},
+      {"the markers' bytes arriving one by one",
+       "\x1b+5[200+5~x\n+5y\x1b+5[201+5~",
+       {'x', ' ', 'y'}},
+      {"an end marker alone is no key", "\x1b[201~a\r", {'a', 13}},
+      {"a paste whose end never comes ends after a silence", "\x1b[200~a\r+600\r", {'a', 13}},
+      {"a pause shorter than the silence keeps the paste", "\x1b[200~a\r+400b\r", {'a', ' ', 'b'}},
+  };
+  for (const auto& c : cases) {
+    TimedSource source(c.script);
+    EXPECT_EQ(collect_all(source), c.expected) << c.what;
+  }
+}
+
+TEST(KeyCollector, KeysTheLibraryDecodedInsideAPasteAreDropped) {
+  TimedSource source("\x1b[200~a");
+  source.items.push_back({0, {InputItem::Kind::library_key, 7}});
+  for (char ch : std::string_view("b\x1b[201~")) {
+    source.items.push_back({0, {InputItem::Kind::character, static_cast<uint8_t>(ch)}});
+  }
+  source.items.push_back({0, {InputItem::Kind::library_key, 7}});
+  auto library = [](uint32_t code, int) { return KeyBytes{0, static_cast<uint8_t>(code)}; };
+  KeyCollector collector(source, library, 25);
+  KeyBytes keys;
+  while (collector.read(-1) != InputEvent::closed) {
+    while (collector.has_key()) keys.push_back(collector.take_key());
+  }
+  EXPECT_EQ(keys, (KeyBytes{'a', 'b', 0, 7}));
+}
+
+TEST(KeyDecoder, PasteMarkers) {
+  EXPECT_EQ(paste_marker("\x1b[200~"), PasteMarker::start);
+  EXPECT_EQ(paste_marker("\x1b[201~"), PasteMarker::end);
+  EXPECT_EQ(paste_marker("\x1b[202~"), PasteMarker::none);
+  EXPECT_EQ(paste_marker("\x1b[20~"), PasteMarker::none);
+  // Neither marker is a key of its own.
+  EXPECT_TRUE(decode_escape_sequence("\x1b[200~").empty());
+  EXPECT_TRUE(decode_escape_sequence("\x1b[201~").empty());
+}
+
 TEST(KeyCollector, MutedKeysAreDropped) {
   TimedSource source("ab\x1b[Ac");
   KeyCollector collector(source, no_library_keys, 25);

@@ -97,6 +97,51 @@ TEST(AmendList, EnterOnABlankNameOrF6ErasesTheWholeEntry) {
   }
 }
 
+// Esc, F8 and F10 leave the mode and drop a name typed without Enter: asked
+// first whenever the name field no longer shows what it showed when the row
+// was reached. N goes on typing where the cursor stood; Y leaves, the entry
+// as stored.
+TEST(AmendList, LeavingWithANameTypedButNotEnteredAsksFirst) {
+  const std::string question = "Name Not Entered - Leave Anyway? (Y/N)";
+  for (const char* leave : {"{Esc}", "{F8}", "{F10}"}) {
+    ListWorld asked;
+    asked.name(kPropertyList, 1, "ELM");
+    EXPECT_FALSE(asked.run(std::string("m{F8}777") + leave)) << leave;
+    EXPECT_NE(asked.h.text(22, 0, 80).find(question), std::string::npos) << leave;
+    EXPECT_EQ(asked.h.text(22, 0, 1) + asked.h.text(22, 79, 1), "  ") << leave;
+
+    ListWorld kept;
+    kept.name(kPropertyList, 1, "ELM");
+    EXPECT_FALSE(kept.run(std::string("m{F8}777") + leave + "nX{Enter}{Esc}")) << leave;
+    EXPECT_EQ(item_name_text(kept.saved(kPropertyList), 1), padded("777XELM")) << leave;
+
+    ListWorld asked_again;
+    asked_again.name(kPropertyList, 1, "ELM");
+    EXPECT_FALSE(asked_again.run(std::string("m{F8}777") + leave + "n")) << leave;
+    EXPECT_EQ(asked_again.h.text(22, 0, 80), amend_help_text().substr(80, 80))
+        << leave << ": the help row comes back";
+    EXPECT_EQ(asked_again.line(4, 11), "1    777ELM") << leave;
+    EXPECT_EQ(asked_again.h.app.screen.display.cursor_col, 23) << leave;
+
+    ListWorld left;
+    left.name(kPropertyList, 1, "ELM");
+    EXPECT_FALSE(left.run(std::string("m{F8}777") + leave + "y")) << leave;
+    EXPECT_EQ(left.h.row(21), list_help_row_21()) << leave << ": back on the list screen";
+    EXPECT_EQ(item_name_text(left.saved(kPropertyList), 1),
+              item_name_text(left.list(kPropertyList), 1))
+        << leave;
+  }
+  // Nothing typed, or typing undone, or a name entered with Enter: no question.
+  for (const char* keys :
+       {"m{F8}{Esc}", "m{F8}7{Bksp}{Esc}", "m{F8}{Down}{Up}{Esc}", "m{F8}777{Enter}{Esc}"}) {
+    ListWorld w;
+    w.name(kPropertyList, 1, "ELM");
+    w.name(kPropertyList, 2, "OAK");
+    EXPECT_FALSE(w.run(keys)) << keys;
+    EXPECT_EQ(w.h.row(21), list_help_row_21()) << keys;
+  }
+}
+
 // Payor/payee 1 in every transaction; property 1 only as a share of the
 // allocation, property 2 directly in two (one of them deleted) and as a
 // share, property 3 only as payor/payee 2's tentative property, property 4
@@ -161,6 +206,8 @@ void check_erase_question(const std::string& erase) {
     }
     EXPECT_NE(asked.question().find(c.question), std::string::npos)
         << keys << ": " << asked.question();
+    EXPECT_EQ(asked.h.text(22, 0, 1) + asked.h.text(22, 79, 1), "  ")
+        << keys << ": no help text stands beside the question";
     EXPECT_EQ(record_of(asked.h.app.lists.of(c.kind), c.item), before) << keys;
 
     // N (or any key but Y) keeps the entry and its name in the field on

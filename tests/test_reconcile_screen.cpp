@@ -263,11 +263,42 @@ TEST(ReconcileList, ShowsTheBanksItems) {
   EXPECT_EQ(two.shown(4).substr(0, 25), "4     1/5          70.00r");
 }
 
+// F1 un-clears an item cleared on an earlier statement only when the user
+// says so, asked under the list; N leaves the record and the cursor as they
+// were. An item cleared on this statement, or not cleared, takes F1 at once.
+TEST(ReconcileList, UnclearingAnItemOfAnEarlierStatementAsksFirst) {
+  const std::string on_earlier = std::string(kBankOneAllItems) + "{Down}{F1}";
+  Reconcile asked;
+  asked.go(on_earlier);
+  EXPECT_EQ(asked.shown(19), centred("Item Cleared on Statement 1 - Un-Clear Anyway? (Y/N)"));
+  Reconcile kept;
+  kept.go(on_earlier + "n");
+  EXPECT_EQ(kept.bytes('J'), journal_bytes(six_transactions())) << "nothing written";
+  EXPECT_EQ(kept.shown(19), centred("Current Search Began at Index No. 1"));
+  EXPECT_EQ(kept.h.attribute(19, 0), kept.h.attribute(18, 0)) << "the row's colours come back";
+  EXPECT_EQ(kept.h.attribute(4, 27), 0x70) << "the cursor stays on the row";
+  Reconcile unclear;
+  unclear.go(on_earlier + "y");
+  EXPECT_EQ(unclear.record(2).cleared_statement(1), 0);
+
+  // Transaction 3 cleared on this statement; transaction 1 not cleared.
+  const struct {
+    const char* keys;
+    uint32_t transaction;
+  } at_once_cases[] = {{"{Down}{Down}{F1}", 3}, {"{F1}", 1}};
+  for (const auto& c : at_once_cases) {
+    Reconcile at_once;
+    at_once.go(std::string(kBankOneAllItems) + c.keys);
+    EXPECT_EQ(at_once.shown(19), centred("Current Search Began at Index No. 1")) << c.keys;
+    EXPECT_EQ(at_once.record(c.transaction).cleared_statement(1), 0) << c.keys;
+  }
+}
+
 TEST(ReconcileList, ClearingAndUnclearing) {
   Reconcile w;
   // '*' on 1 clears it; '*' on 2 (cleared on statement 1) changes nothing;
-  // F1 then '*' on 2 moves it to this statement.
-  w.go(std::string(kBankOneAllItems) + "**{Up}{F1}{Up}*");
+  // F1 (asked, and answered Y) then '*' on 2 moves it to this statement.
+  w.go(std::string(kBankOneAllItems) + "**{Up}{F1}y{Up}*");
   EXPECT_EQ(w.record(1).cleared_statement(1), 2);
   EXPECT_EQ(w.record(2).cleared_statement(1), 2);
   EXPECT_EQ(w.record(2).check_number, 1001) << "the check number shown is kept";

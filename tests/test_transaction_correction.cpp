@@ -78,6 +78,12 @@ std::string through_transaction_5(std::string_view check = "", std::string_view 
          std::string(property) + "{Enter}{Enter}" + std::string(comment) + "{Enter}";
 }
 
+std::string repeated_enter(int count) {
+  std::string keys;
+  for (int i = 0; i < count; ++i) keys += "{Enter}";
+  return keys;
+}
+
 TEST(CorrectTransaction, ShowsTheChosenTransactionOnTheForm) {
   Correction c("");
   EXPECT_FALSE(c.run(5));
@@ -115,6 +121,36 @@ TEST(CorrectTransaction, ShowsTheChosenTransactionOnTheForm) {
   EXPECT_EQ(blank.number(), "");
   EXPECT_EQ(blank.cells(7, 24, 13), "");
   EXPECT_TRUE(blank.cursor_at(7, 76));
+}
+
+// F10 on a correction that changed nothing leaves at once, even over a
+// field typed into with what it showed; one that changed a field, or typed
+// something else into the field the cursor is in, asks first, and N keeps
+// the change to be recorded.
+TEST(CorrectTransaction, LeavingAsksOnlyWhenSomethingWasChanged) {
+  const std::string question = "Transaction Not Recorded - Leave Anyway? (Y/N)";
+  // Transaction 5 chosen and its bank codes taken: the cursor on the month.
+  const std::string to_fields = "{Enter}{Enter}";
+  for (const char* keys :
+       {"{F10}", "{Enter}{Enter}{Enter}{F10}", "1{Enter}{F10}", "{Enter}{Enter}500{F10}"}) {
+    Correction c(to_fields + keys);
+    EXPECT_TRUE(c.run(5)) << keys;
+    EXPECT_EQ(c.app().commands.pending, pending::kMainMenu) << keys;
+  }
+  for (const char* keys : {"9{F10}", "{Enter}{Enter}6{Enter}{F10}", "{Enter}{Enter}6{F10}"}) {
+    Correction asked(to_fields + keys);
+    EXPECT_FALSE(asked.run(5)) << keys;
+    EXPECT_EQ(asked.message(17), question) << keys;
+    Correction left(to_fields + keys + "y");
+    EXPECT_TRUE(left.run(5)) << keys;
+    EXPECT_EQ(left.app().commands.pending, pending::kMainMenu) << keys;
+    EXPECT_EQ(left.bytes(testing::kJournalName), left.before_journal) << keys;
+  }
+  // N: the check number typed over 1001 stays in its field, and Enter
+  // takes it as the correction goes on to be recorded.
+  Correction kept(to_fields + "{Enter}{Enter}{Enter}7{F10}n" + repeated_enter(6));
+  EXPECT_FALSE(kept.run(5));
+  EXPECT_EQ(kept.on_disk(5).check_number, 7001);
 }
 
 TEST(CorrectTransaction, RememberedNumberBeyondTheLastOpensOnTheLast) {

@@ -588,8 +588,146 @@ TEST(EnterTransaction, ABalanceBreachKeepsTheTransactionBeingTyped) {
   EXPECT_EQ(going_on.h.app.journal.current.record.amount, 12550);
   World left;
   left.journal = w.journal;
-  left.run(std::string(kAsReceipt) + kFirstFields + "{Alt+A}{F10}");
+  left.run(std::string(kAsReceipt) + kFirstFields + "{Alt+A}{F10}y");
   EXPECT_EQ(screen_title(left.h), "MAIN MENU");
+}
+
+// What the form shows and records counts as a change; what only recording
+// or packing sets (the flags, the links, a share's record numbers) and
+// blanks at a text's end do not.
+TEST(EntryRules, TransactionChangedComparesWhatTheFormShowsAndRecords) {
+  CurrentTransaction opened;
+  make_blank_transaction(opened, 3, 15);
+  opened.comment = "PAID";
+  opened.allocation[4].amount = 500;
+  using Change = void (*)(CurrentTransaction&);
+  const struct {
+    const char* what;
+    Change change;
+    bool changed;
+  } cases[] = {
+      {"nothing", [](CurrentTransaction&) {}, false},
+      {"the flags", [](CurrentTransaction& t) { t.record.flags = 0x28; }, false},
+      {"the links",
+       [](CurrentTransaction& t) {
+         t.record.comment_link = 4;
+         t.record.special_link = 2;
+       },
+       false},
+      {"blanks after the comment", [](CurrentTransaction& t) { t.comment = "PAID    "; }, false},
+      {"a share's record", [](CurrentTransaction& t) { t.allocation[4].record = 9; }, false},
+      {"the day", [](CurrentTransaction& t) { t.record.day = 16; }, true},
+      {"the amount", [](CurrentTransaction& t) { t.record.amount = 77700; }, true},
+      {"the check number", [](CurrentTransaction& t) { t.record.check_number = 7; }, true},
+      {"the payor/payee", [](CurrentTransaction& t) { t.record.payor_payee = 1; }, true},
+      {"the property", [](CurrentTransaction& t) { t.record.property = 3; }, true},
+      {"the account", [](CurrentTransaction& t) { t.record.account = 2; }, true},
+      {"the special name", [](CurrentTransaction& t) { t.special_name = "X"; }, true},
+      {"the comment", [](CurrentTransaction& t) { t.comment = "PAID IN"; }, true},
+      {"a bank code", [](CurrentTransaction& t) { t.bank_effect(1) = kReceipt; }, true},
+      {"a share", [](CurrentTransaction& t) { t.allocation[250].amount = 1; }, true},
+  };
+  for (const auto& c : cases) {
+    CurrentTransaction now = opened;
+    c.change(now);
+    EXPECT_EQ(transaction_changed(opened, now), c.changed) << c.what;
+  }
+}
+
+// The text of a message row inside its frame, without the blanks that centre it.
+std::string framed_message(const World& w, int row) {
+  std::string text = w.shown(row, 1, 78);
+  return text.substr(std::min(text.size(), text.find_first_not_of(' ')));
+}
+
+constexpr char kLeaveQuestion[] = "Transaction Not Recorded - Leave Anyway? (Y/N)";
+
+// F4, F5 and F10 drop a transaction typed but not recorded: asked first on
+// the form's message row, whether what was typed is in a field already left
+// or only in the field the cursor is in. N keeps the form as it was and
+// editing goes on; Y goes where the key goes, nothing recorded.
+TEST(EnterTransaction, LeavingATransactionNotRecordedAsksFirst) {
+  const struct {
+    const char* key;
+    const char* title;
+  } keys[] = {{"{F10}", "MAIN MENU"},
+              {"{F4}", "DISPLAY BANK BALANCES"},
+              {"{F5}", "CHOOSE ACCOUNTING YEAR"}};
+  // The amount typed and not yet entered, and entered with the cursor past it.
+  const std::string typed[] = {std::string(kAsReceipt) + "3{Enter}15{Enter}777",
+                               std::string(kAsReceipt) + "3{Enter}15{Enter}777{Enter}"};
+  for (const auto& leave : keys) {
+    for (const std::string& before : typed) {
+      const std::string script = before + leave.key;
+      World asked;
+      EXPECT_FALSE(asked.run(script)) << script;
+      EXPECT_EQ(framed_message(asked, 17), kLeaveQuestion) << script;
+      EXPECT_EQ(asked.h.text(17, 0, 1) + asked.h.text(17, 79, 1), "\xBA\xBA") << script;
+
+      World kept;
+      EXPECT_FALSE(kept.run(script + "n")) << script;
+      EXPECT_EQ(screen_title(kept.h), "ENTER TRANSACTION") << script;
+      EXPECT_EQ(framed_message(kept, 17), "") << script;
+      EXPECT_EQ(kept.shown(7, 24, 13), before == typed[0] ? "777" : "       777.00") << script;
+
+      World recorded;
+      EXPECT_FALSE(recorded.run(script + "n" + (before == typed[0] ? "{Enter}" : "") +
+                                "101{Enter}1{Enter}{Enter}{Enter}{Enter}"))
+          << script;
+      EXPECT_EQ(recorded.transactions(), 1u) << script;
+      EXPECT_EQ(recorded.record(1).amount, 77700) << script;
+
+      World left;
+      EXPECT_FALSE(left.run(script + "y")) << script;
+      EXPECT_EQ(screen_title(left.h), leave.title) << script;
+      EXPECT_EQ(left.transactions(), 0u) << script;
+    }
+  }
+}
+
+// A form that holds nothing typed is left at once: a new blank one, typing
+// undone, or the next blank one after a transaction was recorded.
+TEST(EnterTransaction, LeavingABlankFormAsksNothing) {
+  for (const std::string& script :
+       {std::string("a{Enter}{F10}"), std::string(kAsDisbursement) + "{F10}",
+        std::string(kAsDisbursement) + "7{Bksp}{F10}",
+        std::string(kAsReceipt) + kFirstFields + "1{Enter}{Enter}{Enter}x{Enter}{F10}",
+        std::string(kAsReceipt) + kFirstFields + "1{Enter}{Enter}{Enter}x{Enter}{Enter}{F10}"}) {
+    World w;
+    EXPECT_FALSE(w.run(script)) << script;
+    EXPECT_EQ(screen_title(w.h), "MAIN MENU") << script;
+  }
+}
+
+// The form's other ways off ask the same: Esc in the bank selection, and
+// F10 on the list the form opens, asked over its middle help row.
+TEST(EnterTransaction, EscInTheBankSelectionAndTheListAskToo) {
+  const std::string bank_escape = std::string(kAsReceipt) + "3{Enter}{Esc}{Esc}{Esc}";
+  World asked;
+  EXPECT_FALSE(asked.run(bank_escape));
+  EXPECT_EQ(framed_message(asked, 17), kLeaveQuestion);
+  World kept;
+  EXPECT_FALSE(kept.run(bank_escape + "n{Enter}"));
+  EXPECT_TRUE(cursor_at(kept, 7, 10)) << "the bank selection went on to the first field";
+  World left;
+  EXPECT_FALSE(left.run(bank_escape + "y"));
+  EXPECT_EQ(screen_title(left.h), "MAIN MENU");
+
+  const std::string on_list = std::string(kAsReceipt) + kFirstFields + "{F1}{F10}";
+  World list_asked;
+  EXPECT_FALSE(list_asked.run(on_list));
+  EXPECT_EQ(screen_title(list_asked.h), "ENTER TRANSACTION (PAYOR/EE SEARCH)");
+  EXPECT_NE(list_asked.h.text(22, 0, 80).find(kLeaveQuestion), std::string::npos);
+  EXPECT_EQ(list_asked.h.text(22, 0, 1) + list_asked.h.text(22, 79, 1), "  ");
+  World list_kept;
+  EXPECT_FALSE(list_kept.run(on_list + "n"));
+  EXPECT_EQ(screen_title(list_kept.h), "ENTER TRANSACTION (PAYOR/EE SEARCH)");
+  World list_before;
+  EXPECT_FALSE(list_before.run(std::string(kAsReceipt) + kFirstFields + "{F1}"));
+  EXPECT_EQ(list_kept.h.row(22), list_before.h.row(22)) << "the help row comes back";
+  World list_left;
+  EXPECT_FALSE(list_left.run(on_list + "y"));
+  EXPECT_EQ(screen_title(list_left.h), "MAIN MENU");
 }
 
 TEST(EnterTransaction, InternalCodesNeverReachTheMenu) {

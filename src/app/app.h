@@ -28,11 +28,17 @@ struct Platform {
   Settings settings;
 };
 
+struct App;
+
 // What runs next: screens leave a code here and return; the main menu acts on it.
 struct CommandState {
   uint8_t pending = 0;
   uint8_t running = 0;
   uint16_t remembered_transaction = 0;
+  // Asked before F10, F5 or F4 leaves a screen that may hold typed work
+  // (the transaction form sets it); false keeps the screen, the key then
+  // counting as none there.
+  bool (*confirm_leave)(App&) = nullptr;
 };
 
 struct StartupState {

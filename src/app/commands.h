@@ -56,6 +56,7 @@ inline constexpr uint8_t kChangeYear = menu::kChangeYear;  // F5
 // Codes between cooperating screens.
 inline constexpr uint8_t kListRestart = 25;     // the list screen starts again in view mode
 inline constexpr uint8_t kAllocationDone = 38;  // allocation left with F2: edit the account next
+inline constexpr uint8_t kAllocationKept = 39;  // left with Esc: the property again, shares kept
 inline constexpr uint8_t kDeleteRestoreAgain = 51;  // Delete/Restore asks for another number
 inline constexpr uint8_t kCheckFormat = 61;         // Print Checks opens the check format setup
 inline constexpr uint8_t kRecorded = 90;            // the field editor recorded the transaction
@@ -73,11 +74,12 @@ inline constexpr uint8_t kListRetry = 190;  // a list's recovery menu tries the 
 inline constexpr uint8_t kResumeReconciliation = 255;  // a transaction screen returns to it
 
 // The codes above that are no menu row; a code of one screen's own must be none of these.
-inline constexpr std::array<uint8_t, 17> kSharedCodes = {
+inline constexpr std::array<uint8_t, 18> kSharedCodes = {
     kNone,
     kMainMenu,
     kListRestart,
     kAllocationDone,
+    kAllocationKept,
     kDeleteRestoreAgain,
     kCheckFormat,
     kRecorded,

@@ -169,19 +169,25 @@ void menu_help_line(App& app) {
 }
 
 void map_global_key(App& app) {
+  uint8_t code = pending::kNone;
   switch (app.screen.last_key) {
     case key::kF10:
-      app.commands.pending = pending::kMainMenu;
+      code = pending::kMainMenu;
       break;
     case key::kF5:
-      app.commands.pending = pending::kChangeYear;
+      code = pending::kChangeYear;
       break;
     case key::kF4:
-      app.commands.pending = pending::kBalances;
+      code = pending::kBalances;
       break;
     default:
-      break;
+      return;
   }
+  if (app.commands.confirm_leave != nullptr && !app.commands.confirm_leave(app)) {
+    app.screen.last_key = key::kNone;
+    return;
+  }
+  app.commands.pending = code;
 }
 
 uint8_t read_scan_code(App& app) {

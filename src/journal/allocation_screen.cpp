@@ -35,6 +35,8 @@ constexpr int kBoxLeft = 61;
 constexpr int kBoxRight = 79;
 constexpr int kMessageRow = 21;
 constexpr int kInterestHelpRow = 23;
+// The interest screen's message row.
+constexpr int kInterestQuestionRow = 17;
 
 constexpr char kTotalsTemplate[] =
     "Transaction Total $              Allocated $\t             Balance $";
@@ -150,6 +152,7 @@ void set_up_row(App& app, const Position& at) {
   clear_window(app.screen, at.row, at.row, kFieldLast + 1, kFieldLast + 1);
   set_field(app.screen, at.row, kFieldFirst, kFieldLast);
   show_amount_edit_text(app, allocation_of(app, property_at(app, at.place())));
+  note_field_shown(app);
 }
 
 void move_down(App& app, Position& at) {
@@ -218,12 +221,23 @@ void enter_row(App& app, Position& at, int32_t before) {
   set_up_row(app, at);
 }
 
-void leave_accepted(App& app) {
+void leave_to_form(App& app) {
   Screen& screen = app.screen;
   show_title(screen, correcting(app) ? "CORRECT TRANSACTION" : "ENTER TRANSACTION");
   clear_rows(screen, 1, 23);
+}
+
+void leave_accepted(App& app) {
+  leave_to_form(app);
   app.journal.entry.insert_mode = true;
   app.commands.pending = pending::kAllocationDone;
+}
+
+// Esc: back to the property field; the shares entered stay in the table,
+// still to add up to the amount before the form goes past that field.
+void leave_kept(App& app) {
+  leave_to_form(app);
+  app.commands.pending = pending::kAllocationKept;
 }
 
 // F9: the period fields start blank; the allocation, the comment and the
@@ -236,7 +250,11 @@ void allocate_interest_on_screen(App& app, const Position& at) {
   pack_bank_effects(current);
   const HeldTransaction held{current.record, current.allocation, current.comment,
                              current.comment_marked, journal.entry.number};
-  allocate_by_average_balance(app, held);
+  forget_field_shown(app);
+  {
+    const LeaveQuestionRow question(app, kInterestQuestionRow, false);
+    allocate_by_average_balance(app, held);
+  }
   if (app.commands.pending != pending::kNone) return;
   draw_screen(app, at);
   set_up_row(app, at);
@@ -304,6 +322,7 @@ void allocate_amount(App& app) {
   Screen& screen = app.screen;
   Position at;
   bool insert_mode = false;
+  const LeaveQuestionRow question(app, kMessageRow, false);
   draw_screen(app, at);
   set_up_row(app, at);
   while (app.commands.pending == pending::kNone) {
@@ -316,7 +335,9 @@ void allocate_amount(App& app) {
       enter_row(app, at, before);
     } else if (got == key::kExtended) {
       extended_key(app, at, insert_mode);
-    } else if (got != key::kEsc) {
+    } else if (got == key::kEsc) {
+      leave_kept(app);
+    } else {
       typed_key(app, got, insert_mode);
     }
   }

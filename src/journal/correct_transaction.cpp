@@ -80,6 +80,8 @@ bool ask_number(App& app) {
 
 void choose_transaction_to_correct(App& app) {
   CommandState& commands = app.commands;
+  // The lookup shows transactions; none of them is being corrected yet.
+  app.journal.entry.form_open = false;
   app.journal.lookup.end_shown = false;
   draw_correction_screen(app);
   commands.remembered_transaction =
@@ -93,10 +95,12 @@ void choose_transaction_to_correct(App& app) {
   }
   clear_row_inner(app.screen, kEntryMessageRow);
   if (app.journal.current.record.allocated()) load_allocation(app);
+  note_form_opened(app);
 }
 
 void correct_transactions(App& app) {
   CommandState& commands = app.commands;
+  FormLeaveGuard guard(app);
   while (true) {
     if (commands.pending == pending::kCorrectTransaction) commands.pending = pending::kNone;
     choose_transaction_to_correct(app);

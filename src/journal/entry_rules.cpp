@@ -343,6 +343,34 @@ void prepare_for_recording(CurrentTransaction& transaction, char kind, uint32_t 
   }
 }
 
+namespace {
+
+std::string_view without_end_blanks(std::string_view text) {
+  const auto last = text.find_last_not_of(std::string_view(" \0", 2));
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+bool same_shares(const AllocationTable& a, const AllocationTable& b) {
+  for (int property = 1; property <= kListItemCount; ++property) {
+    if (a[property].amount != b[property].amount) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool transaction_changed(const CurrentTransaction& opened, const CurrentTransaction& now) {
+  const JournalRecord& a = opened.record;
+  const JournalRecord& b = now.record;
+  const bool same_fields = a.month == b.month && a.day == b.day && a.amount == b.amount &&
+                           a.check_number == b.check_number && a.payor_payee == b.payor_payee &&
+                           a.property == b.property && a.account == b.account;
+  return !same_fields || opened.bank_effects != now.bank_effects ||
+         without_end_blanks(opened.special_name) != without_end_blanks(now.special_name) ||
+         without_end_blanks(opened.comment) != without_end_blanks(now.comment) ||
+         !same_shares(opened.allocation, now.allocation);
+}
+
 bool is_valid_date(int month, int day, bool leap_year) {
   return day >= 1 && day <= days_in_month(month, leap_year);
 }

@@ -153,6 +153,12 @@ void empty_unmarked_texts(CurrentTransaction& transaction);
 // values, links, marks or allocation.
 void make_blank_transaction(CurrentTransaction& transaction, uint8_t last_month, uint8_t last_day);
 
+// Whether `now` differs from `opened`, the transaction as its form was
+// opened, in what the form shows or records: the date, amount, check
+// number, payor/payee, property, account, the special name and comment
+// (blanks at their ends aside), the bank codes and the shares.
+bool transaction_changed(const CurrentTransaction& opened, const CurrentTransaction& now);
+
 // Correct Transaction opens on the remembered number; one beyond the last
 // transaction (where a search of deleted ones ends) is taken as the last.
 uint16_t correction_opening_number(uint16_t remembered, uint32_t last);

@@ -29,6 +29,7 @@ constexpr int kHintWidth = 37;
 constexpr int kBorderRow = 1;
 constexpr std::array<int, 3> kBalanceColumns = {6, 32, 59};
 constexpr int kBalanceWidth = 14;
+constexpr int kListQuestionRow = 22;
 
 // Where a list-number field's name is shown.
 int name_column(int field) {
@@ -106,6 +107,7 @@ void set_up_field(App& app, int n) {
   TextField& field = screen.field;
   field.cursor = field.first;
   field.end = static_cast<uint8_t>(std::min<long>(field.first + shown, field.last));
+  note_field_shown(app);
 }
 
 uint8_t filtered_key(App& app, int n) {
@@ -216,12 +218,16 @@ void browse_list(App& app, int n, bool down) {
 Step quick_balances(App& app, int n) {
   Screen& screen = app.screen;
   if (is_text_field(n)) copy_text_field(app, text_target(n));
+  // A breach stands over the form and the field is set up afresh after it.
+  const bool field_open = app.journal.entry.field_open;
+  forget_field_shown(app);
   if (compute_bank_balances_while_editing(app)) {
     if (app.commands.pending != pending::kNone) return stay();
     // The breach message stood over the form.
     redraw_transaction_screen(app);
     return set_up_again(n);
   }
+  app.journal.entry.field_open = field_open;
   const uint8_t saved = screen.current_attribute;
   screen.current_attribute = kPlainAttribute;
   for (int bank = 1; bank <= 3; ++bank) {
@@ -231,6 +237,13 @@ Step quick_balances(App& app, int n) {
   }
   screen.current_attribute = saved;
   return stay();
+}
+
+// F1: the list over the form; its question stands over its middle help row.
+void open_list(App& app, int n) {
+  forget_field_shown(app);
+  const LeaveQuestionRow question(app, kListQuestionRow, true);
+  open_picker(app, search_title(app, n), list_of_field(n), pick_code_of_field(n));
 }
 
 Step todays_date(App& app, int n) {
@@ -250,10 +263,13 @@ Step function_key(App& app, int n) {
     case key::kF1:
       if (!is_list_number_field(n)) break;
       if (n == entry_field::kProperty && current.record.allocated()) break;
-      open_picker(app, search_title(app, n), list_of_field(n), pick_code_of_field(n));
+      open_list(app, n);
       break;
     case key::kF2:
-      if (n == entry_field::kProperty && current.record.allocated()) allocate_amount(app);
+      if (n == entry_field::kProperty && current.record.allocated()) {
+        forget_field_shown(app);
+        allocate_amount(app);
+      }
       break;
     case key::kF3:
       if (n == entry_field::kAmount) repeat_dollar_entry(app);
@@ -265,7 +281,7 @@ Step function_key(App& app, int n) {
     case key::kF7:
       return todays_date(app, n);
     case key::kF9:
-      if (!correcting(app)) break;
+      if (!correcting(app) || !leaving_form_confirmed(app)) break;
       app.commands.running = menu::kDeleteRestore;
       app.commands.pending = pending::kDeleteRestore;
       break;
@@ -343,6 +359,11 @@ void edit_transaction_fields(App& app, int field) {
       commands.pending = pending::kNone;
       redraw_transaction_screen(app);
       n = entry_field::kAccount;
+    } else if (commands.pending == pending::kAllocationKept) {
+      // Esc on the allocation screen: the property field again, the shares kept.
+      commands.pending = pending::kNone;
+      redraw_transaction_screen(app);
+      n = entry_field::kProperty;
     }
     if (commands.pending == pending::kRecorded) {
       commands.pending = pending::kNone;

@@ -41,6 +41,19 @@ struct EntryState {
   // The shares were made by an interest allocation: the change log names
   // the transaction's recording so.
   bool interest_allocated = false;
+  // Set while the form holds a transaction being entered or corrected:
+  // F10, F5, F4 and the form's other ways off then ask before they drop
+  // what was typed since it was opened (`opened`), or into the field being
+  // edited since it was set up (`field_shown`, its cells with blanks as
+  // spaces, while `field_open`).
+  bool form_open = false;
+  CurrentTransaction opened;
+  bool field_open = false;
+  std::string field_shown;
+  // Where that question stands on the screen shown: a message row inside a
+  // frame, or a help row blanked whole for it.
+  uint8_t question_row = 0;
+  bool question_on_help_row = false;
 };
 
 // The transaction-number prompt's state across calls and screens.

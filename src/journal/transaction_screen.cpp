@@ -132,6 +132,7 @@ bool bank_selection_key(App& app, int& bank) {
   read_scan_code(app);
   if (app.commands.pending != pending::kNone) return false;
   if (screen.last_key == alt_letter_scan_code('R') && app.reconcile.return_mark) {
+    if (!leaving_form_confirmed(app)) return true;
     app.commands.pending = pending::kResumeReconciliation;
     return false;
   }
@@ -152,7 +153,7 @@ bool bank_selection_key(App& app, int& bank) {
       enter_bank_name(app, bank);
       break;
     case key::kF9:
-      if (!correcting(app)) break;
+      if (!correcting(app) || !leaving_form_confirmed(app)) break;
       app.commands.running = menu::kDeleteRestore;
       app.commands.pending = pending::kDeleteRestore;
       return false;
@@ -174,7 +175,72 @@ bool journal_has_room(App& app, bool over_listing) {
   return false;
 }
 
+constexpr char kLeaveQuestion[] = "Transaction Not Recorded - Leave Anyway? (Y/N)";
+
+std::string field_shown_now(const Screen& screen) {
+  const TextField& field = screen.field;
+  return blank_cells_as_spaces(
+      text_at(screen, field.row, field.first, field.last - field.first + 1));
+}
+
+bool form_typed(const App& app) {
+  const EntryState& entry = app.journal.entry;
+  if (transaction_changed(entry.opened, app.journal.current)) return true;
+  return entry.field_open && field_shown_now(app.screen) != entry.field_shown;
+}
+
 }  // namespace
+
+bool leaving_form_confirmed(App& app) {
+  const EntryState& entry = app.journal.entry;
+  if (!entry.form_open || !form_typed(app)) return true;
+  const QuestionRow where{entry.question_row, entry.question_on_help_row ? QuestionEdges::whole
+                                                                         : QuestionEdges::framed};
+  return ask_yes_no(app.screen, where, kLeaveQuestion);
+}
+
+void note_form_opened(App& app) {
+  EntryState& entry = app.journal.entry;
+  entry.opened = app.journal.current;
+  entry.form_open = true;
+  entry.field_open = false;
+}
+
+void note_field_shown(App& app) {
+  EntryState& entry = app.journal.entry;
+  entry.field_shown = field_shown_now(app.screen);
+  entry.field_open = true;
+}
+
+void forget_field_shown(App& app) {
+  app.journal.entry.field_open = false;
+}
+
+FormLeaveGuard::FormLeaveGuard(App& app) : app_(app) {
+  EntryState& entry = app.journal.entry;
+  entry.form_open = entry.field_open = false;
+  entry.question_row = kEntryMessageRow;
+  entry.question_on_help_row = false;
+  app.commands.confirm_leave = leaving_form_confirmed;
+}
+
+FormLeaveGuard::~FormLeaveGuard() {
+  app_.commands.confirm_leave = nullptr;
+  app_.journal.entry.form_open = app_.journal.entry.field_open = false;
+}
+
+LeaveQuestionRow::LeaveQuestionRow(App& app, int row, bool help_row)
+    : app_(app),
+      row_(app.journal.entry.question_row),
+      help_row_(app.journal.entry.question_on_help_row) {
+  app.journal.entry.question_row = static_cast<uint8_t>(row);
+  app.journal.entry.question_on_help_row = help_row;
+}
+
+LeaveQuestionRow::~LeaveQuestionRow() {
+  app_.journal.entry.question_row = row_;
+  app_.journal.entry.question_on_help_row = help_row_;
+}
 
 void put_in_cells(Screen& screen, std::string_view text, int row, int col, int count) {
   const uint8_t saved = screen.current_attribute;
@@ -313,10 +379,12 @@ void begin_new_transaction(App& app) {
   draw_bank_frame(app);
   show_field_labels(app);
   show_transaction_fields(app, 0);
+  note_form_opened(app);
 }
 
 void choose_bank_effects(App& app) {
   Screen& screen = app.screen;
+  forget_field_shown(app);
   show_bank_selection_help(app);
   int bank = 1;
   while (true) {
@@ -325,6 +393,7 @@ void choose_bank_effects(App& app) {
     screen.last_key = got;
     clear_row_inner(screen, kEntryMessageRow);
     if (got == key::kEsc) {
+      if (!leaving_form_confirmed(app)) continue;
       app.commands.pending = pending::kMainMenu;
       return;
     }
@@ -335,6 +404,7 @@ void choose_bank_effects(App& app) {
 }
 
 void enter_transactions(App& app) {
+  FormLeaveGuard guard(app);
   show_entry_introduction(app);
   for (bool first = true; app.commands.pending == pending::kNone; first = false) {
     if (!journal_has_room(app, first)) return;

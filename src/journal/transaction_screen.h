@@ -4,6 +4,7 @@
 // changes titles, help and F9.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace morvane {
@@ -38,5 +39,45 @@ void show_transaction_fields(App& app, int current_field);
 void show_editor_help(App& app);
 // `text` in the reverse cells of a field, the rest of its `count` cells empty (code 0).
 void put_in_cells(Screen& screen, std::string_view text, int row, int col, int count);
+
+// A transaction typed but not recorded is dropped by every way off the form
+// (F10, F5, F4, Esc in the bank selection, F9 and Alt+R there and in the
+// fields, and F10, F5, F4 on the screens the form opens): asked first.
+// True when the form may be left: nothing was typed, or the answer was Y.
+bool leaving_form_confirmed(App& app);
+// The transaction as it is now is the one the form was opened with.
+void note_form_opened(App& app);
+// The field set up on the screen now is the one being typed into, as it
+// shows now; forgotten when a screen the form opens covers it.
+void note_field_shown(App& app);
+void forget_field_shown(App& app);
+
+// While one lives, F10, F5 and F4 ask leaving_form_confirmed before they
+// leave a form that is open; the two commands of the form hold one.
+class FormLeaveGuard {
+ public:
+  explicit FormLeaveGuard(App& app);
+  ~FormLeaveGuard();
+  FormLeaveGuard(const FormLeaveGuard&) = delete;
+  FormLeaveGuard& operator=(const FormLeaveGuard&) = delete;
+
+ private:
+  App& app_;
+};
+
+// While one lives, the question stands on `row` of a screen the form opens,
+// a help row blanked whole for it when `help_row`; then on the form again.
+class LeaveQuestionRow {
+ public:
+  LeaveQuestionRow(App& app, int row, bool help_row);
+  ~LeaveQuestionRow();
+  LeaveQuestionRow(const LeaveQuestionRow&) = delete;
+  LeaveQuestionRow& operator=(const LeaveQuestionRow&) = delete;
+
+ private:
+  App& app_;
+  uint8_t row_;
+  bool help_row_;
+};
 
 }  // namespace morvane

@@ -54,11 +54,15 @@ void reorder_help(App& app) {
   put_text(app.screen, reorder_help_text(), 21, 0);
 }
 
-// The entry on the current row and whether it had a name when the row was
-// reached.
+// The questions stand over the middle help row, blanked whole for them; it comes back after.
+constexpr QuestionRow kQuestionRow{22, QuestionEdges::whole};
+
+// The entry on the current row, whether it had a name when the row was
+// reached, and the name field as it showed then.
 struct EditedEntry {
   int item = 0;
   bool was_empty = true;
+  std::string shown;
 };
 
 EditedEntry begin_name_field(App& app) {
@@ -71,6 +75,7 @@ EditedEntry begin_name_field(App& app) {
   entry.was_empty = length == 0;
   screen.field.cursor = kNameFirst;
   screen.field.end = static_cast<uint8_t>(kNameFirst + length);
+  entry.shown = blank_cells_as_spaces(text_at(screen, row, kNameFirst, kItemNameSize));
   show_field_cursor(screen);
   show_bar(app);
   return entry;
@@ -78,6 +83,13 @@ EditedEntry begin_name_field(App& app) {
 
 std::string typed_name(const App& app) {
   return text_at(app.screen, app.screen.current_row, kNameFirst, kItemNameSize);
+}
+
+// Leaving the mode drops a name typed without Enter: asked first when the
+// field no longer shows what it showed when the row was reached.
+bool leaving_confirmed(App& app, const EditedEntry& entry) {
+  if (blank_cells_as_spaces(typed_name(app)) == entry.shown) return true;
+  return ask_yes_no(app.screen, kQuestionRow, "Name Not Entered - Leave Anyway? (Y/N)");
 }
 
 void store_name(App& app, int item) {
@@ -89,9 +101,6 @@ void erase_entry(ListImage& list, int item) {
 }
 
 enum class NameOutcome { confirmed, moved, left };
-
-// The question stands over the middle help row, which comes back after it.
-constexpr int kQuestionRow = 22;
 
 ItemUses uses_of(App& app, int item) {
   DataFileSet& files = app.years.files;
@@ -109,13 +118,9 @@ ItemUses uses_of(App& app, int item) {
 bool erase_confirmed(App& app, int item) {
   const ItemUses uses = uses_of(app, item);
   if (!uses.used()) return true;
-  Screen& screen = app.screen;
-  show_message(screen, kQuestionRow,
-               "Item Is Used by " + std::to_string(uses.transactions) +
-                   " Transactions - Erase Anyway? (Y/N)");
-  const uint8_t got = acknowledge_key(screen);
-  amend_help(app);
-  return got == 'Y' || got == 'y';
+  return ask_yes_no(app.screen, kQuestionRow,
+                    "Item Is Used by " + std::to_string(uses.transactions) +
+                        " Transactions - Erase Anyway? (Y/N)");
 }
 
 NameOutcome erase_and_move_down(App& app, int item) {
@@ -194,7 +199,10 @@ NameOutcome name_editor(App& app, const EditedEntry& entry) {
     uint8_t got = read_field_key(screen);
     if (got == key::kEnter) return NameOutcome::confirmed;
     if (got == key::kEnterOnBlank) return erase_emptied_name(app, entry.item);
-    if (got == key::kEsc) return leave_amend_mode(app);
+    if (got == key::kEsc) {
+      if (leaving_confirmed(app, entry)) return leave_amend_mode(app);
+      continue;
+    }
     if (got != key::kExtended) {
       edit_field(screen, FieldKey::typed(got), insert_mode);
       continue;
@@ -208,7 +216,8 @@ NameOutcome name_editor(App& app, const EditedEntry& entry) {
         return erase_and_move_down(app, entry.item);
       case key::kF8:
       case key::kF10:
-        return leave_amend_mode(app);
+        if (leaving_confirmed(app, entry)) return leave_amend_mode(app);
+        break;
       case key::kUp:
         return name_up(app, entry);
       case key::kDown:

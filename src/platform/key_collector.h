@@ -1,6 +1,8 @@
 // Turns what arrives from the terminal into PC key bytes: characters, keys the terminal library
-// has decoded, and escape sequences collected byte by byte within the escape delay. The source of
-// input is injected, so that tests feed it bytes with delays of their choosing.
+// has decoded, and escape sequences collected byte by byte within the escape delay. Text the
+// terminal brackets as pasted arrives as typed characters only: its line breaks, control
+// characters and escape sequences act as no key. The source of input is injected, so that tests
+// feed it bytes with delays of their choosing.
 #pragma once
 
 #include <cstdint>
@@ -62,17 +64,27 @@ class KeyCollector {
   // sees).
   void set_muted(bool muted) { muted_ = muted; }
 
+  // A paste whose end marker has not come: it ends after this long without input, so that a
+  // terminal that loses the marker does not leave Enter and the function keys dead.
+  static constexpr int kPasteSilenceMs = 500;
+  bool pasting() const { return pasting_; }
+
  private:
   Arrival next(int timeout_ms, InputItem& item);
   void collect_escape_sequence();
   void queue(const KeyBytes& bytes);
   void queue_character(uint32_t code);
+  void queue_pasted(uint32_t code);
 
   InputSource& source_;
   LibraryKeyBytes library_key_;
   int escape_delay_ms_;
   bool muted_ = false;
   bool closed_ = false;
+  bool pasting_ = false;
+  bool pasted_text_ = false;   // a character of the paste has been queued
+  bool pasted_break_ = false;  // a line break after it, shown once more text follows
+  int paste_silence_ms_ = 0;   // waited without input since the paste's last item
   std::deque<uint8_t> keys_;
   std::deque<InputItem> pending_;  // items read past the end of an escape sequence
 };

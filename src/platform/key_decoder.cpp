@@ -304,6 +304,12 @@ KeyBytes decode_escape_sequence(std::string_view sequence) {
   return decode(sequence, 0);
 }
 
+PasteMarker paste_marker(std::string_view sequence) {
+  if (sequence == "\033[200~") return PasteMarker::start;
+  if (sequence == "\033[201~") return PasteMarker::end;
+  return PasteMarker::none;
+}
+
 KeyBytes decode_key_name(std::string_view name) {
   struct Named {
     std::string_view name;

@@ -62,6 +62,11 @@ std::size_t escape_sequence_length(std::string_view input);
 // key (mouse reports, unknown or cut-off sequences), so that none of it reaches a field.
 KeyBytes decode_escape_sequence(std::string_view sequence);
 
+// The markers a terminal in bracketed-paste mode sends around pasted text (ESC [ 200 ~ before it,
+// ESC [ 201 ~ after it), told from other escape sequences, which decode as keys.
+enum class PasteMarker : uint8_t { none, start, end };
+PasteMarker paste_marker(std::string_view sequence);
+
 // The PC bytes for a terminal database key name beyond the standard set, such as "kRIT5"
 // (Ctrl+Right); empty for names that mean no key here.
 KeyBytes decode_key_name(std::string_view name);

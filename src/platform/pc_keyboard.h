@@ -12,6 +12,8 @@ namespace morvane {
 // Key codes as read_key delivers them; extended keys come as 0 and then a scan code.
 namespace key {
 inline constexpr uint8_t kExtended = 0;
+// As a scan code: no key (a key a screen took back, such as F10 kept on a screen by its question).
+inline constexpr uint8_t kNone = 0;
 inline constexpr uint8_t kCtrlC = 3;
 inline constexpr uint8_t kBackspace = 8;
 inline constexpr uint8_t kEnter = 13;

@@ -229,6 +229,7 @@ void TerminalConsole::shut_down() {
   if (!open_) return;
   open_ = false;
   screen_.blank();
+  screen_.finish();
   endwin();
   disarm_terminal_guard();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ending_save.h"
+#include "platform/terminal_output.h"
 
 namespace morvane {
 namespace {
@@ -117,6 +118,7 @@ void arm_terminal_guard() {
     text += "\033[H\033[2J";
   }
   append_capability(text, "cnorm");
+  text += kBracketedPasteOff;
   append_capability(text, "rmkx");
   append_capability(text, "rmcup");
   guard.restore_length = std::min(text.size(), sizeof guard.restore);

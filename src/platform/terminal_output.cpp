@@ -3,6 +3,7 @@
 #include "platform/terminal_output.h"
 
 #include <curses.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 
@@ -56,6 +58,13 @@ bool locale_can_show(char32_t glyph) {
   return std::wcrtomb(buffer, static_cast<wchar_t>(glyph), &state) != static_cast<std::size_t>(-1);
 }
 
+// A mode setting written straight to the terminal; a terminal that is gone takes nothing.
+void write_mode(std::string_view text) {
+  if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) {
+    // Nothing more can be done for a terminal that is gone.
+  }
+}
+
 // PC colour numbers (blue 1, red 4, brown 6) in the terminal library's numbering.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -74,6 +83,11 @@ void TerminalScreen::start() {
     glyphs_[code] = locale_can_show(glyph) ? glyph : plain_fallback(static_cast<uint8_t>(code));
   }
   werase(stdscr);
+  write_mode(kBracketedPasteOn);
+}
+
+void TerminalScreen::finish() {
+  write_mode(kBracketedPasteOff);
 }
 
 void TerminalScreen::choose_colours() {

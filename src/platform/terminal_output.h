@@ -8,10 +8,19 @@
 
 namespace morvane {
 
+// The terminal's bracketed-paste mode: pasted text then comes between markers, which the key
+// collector reads, so that a line break in it is no Enter. Set while the program runs; unset by
+// the console's shut-down and by the terminal guard. Terminals without the mode ignore both.
+inline constexpr char kBracketedPasteOn[] = "\033[?2004h";
+inline constexpr char kBracketedPasteOff[] = "\033[?2004l";
+
 class TerminalScreen {
  public:
-  // Chooses the colours and glyphs once the terminal library has started.
+  // Chooses the colours and glyphs once the terminal library has started, and sets the
+  // bracketed-paste mode.
   void start();
+  // Unsets the bracketed-paste mode before the terminal library lets the terminal go.
+  void finish();
   bool monochrome() const { return monochrome_; }
   bool too_small() const { return too_small_; }
 

@@ -25,6 +25,8 @@ constexpr int kTitleRow = 20;
 constexpr int kPrinterMessageRow = 17;
 constexpr int kEmptyMessageRow = 11;
 constexpr int kImportKeyRow = 18;
+// Under the list: where its search began, and the list's question.
+constexpr int kSearchStartRow = 19;
 constexpr char kImportKeyHelp[] = "F7 = Import Bank Statement";
 
 // Alt+1 ... Alt+4 print the lists.
@@ -271,7 +273,7 @@ ShownPage draw_page(App& app, const SpecialNames& specials) {
   set_attributes_long(screen, 2, 0, 18 * 80, attribute_of(screen, Attribute::menu_panel));
   use_attribute(screen, Attribute::error);
   put_text_centred(screen, "Current Search Began at Index No. " + std::to_string(state.page_start),
-                   19);
+                   kSearchStartRow);
   const ListContext list = context_of(app);
   ShownPage shown{reconcile_page(state.page_start, list.count(), list.predicate())};
   state.next_position = shown.page.next_position;
@@ -387,6 +389,18 @@ void show_sum_corner(App& app, const ShownPage& shown) {
   }
 }
 
+// F1 on an item cleared on an earlier statement undoes that statement's
+// work, and F1 is the key a newcomer tries for help: asked first. An item
+// cleared on this statement is un-marked at once, as '*' marked it.
+bool unclearing_confirmed(App& app, const ShownPage& shown) {
+  const ReconcileState& state = app.reconcile;
+  const int mark = entry_at(app, shown.position()).record.cleared_statement(state.bank);
+  if (mark == 0 || mark == state.statement) return true;
+  return ask_yes_no(
+      app.screen, {kSearchStartRow, QuestionEdges::framed},
+      "Item Cleared on Statement " + std::to_string(mark) + " - Un-Clear Anyway? (Y/N)");
+}
+
 enum class ListStep : uint8_t { next_key, redraw, leave };
 
 ListStep after_move(RowMove move) {
@@ -417,6 +431,7 @@ ListStep list_scan_key(App& app, ShownPage& shown, uint8_t scan, const SpecialNa
       page_up(app);
       return ListStep::redraw;
     case key::kF1: {
+      if (!unclearing_confirmed(app, shown)) return ListStep::next_key;
       const uint16_t check = typed_check_number(screen);
       if (!change_row(app, shown, specials, [&](JournalRecord& record) {
             record.check_number = check;

@@ -98,6 +98,13 @@ std::string text_at(const Screen& screen, int row, int col, int count) {
   return text;
 }
 
+std::string blank_cells_as_spaces(std::string cells) {
+  for (char& ch : cells) {
+    if (static_cast<uint8_t>(ch) <= ' ') ch = ' ';
+  }
+  return cells;
+}
+
 std::string key_help_row(std::string_view left, std::string_view right) {
   std::string row(left);
   row.resize(64, ' ');
@@ -186,6 +193,19 @@ void show_message(Screen& screen, int row, std::string_view text) {
   use_attribute(screen, Attribute::error);
   put_text_centred(screen, text, row);
   use_attribute(screen, Attribute::normal);
+}
+
+bool ask_yes_no(Screen& screen, QuestionRow where, std::string_view question) {
+  auto& cells = screen.display.cells;
+  const auto row_begin = cells.begin() + where.row * kCols * 2;
+  std::array<uint8_t, kCols * 2> saved{};
+  std::copy_n(row_begin, saved.size(), saved.begin());
+  if (where.edges == QuestionEdges::whole) clear_rows(screen, where.row, where.row);
+  show_message(screen, where.row, question);
+  const uint8_t got = read_key(screen);
+  if (got == key::kExtended) read_key(screen);
+  std::copy(saved.begin(), saved.end(), row_begin);
+  return got == 'Y' || got == 'y';
 }
 
 void box_message_row(Screen& screen, int row) {

@@ -130,6 +130,9 @@ void set_attributes_long(Screen& screen, int row, int col, int count, uint8_t at
 void draw_rule(Screen& screen, int row);
 // Characters of a stretch of one row as the program reads a field back.
 std::string text_at(const Screen& screen, int row, int col, int count);
+// Such characters with every blank cell (code 32 or less: a space, a field's NUL) a space, so
+// that texts that show alike compare equal.
+std::string blank_cells_as_spaces(std::string cells);
 
 // An 80-character key help row: `left` from column 0, `right` from column 64.
 std::string key_help_row(std::string_view left, std::string_view right);
@@ -156,6 +159,18 @@ void show_title(Screen& screen, std::string_view text);
 void show_bottom_line(Screen& screen, std::string_view text);
 void show_message(Screen& screen, int row, std::string_view text);
 void box_message_row(Screen& screen, int row);
+
+// The row a Y/N question stands on. A message row inside a frame keeps its border (columns 0
+// and 79, as show_message leaves them); a help row is blanked whole, so that none of its text
+// stands beside the question.
+enum class QuestionEdges : uint8_t { framed, whole };
+struct QuestionRow {
+  int row = 0;
+  QuestionEdges edges = QuestionEdges::framed;
+};
+// A question answered with Y or N, shown with show_message: true for Y or y. Any other key is N,
+// an extended key with its scan code. The row then shows again what it showed before.
+bool ask_yes_no(Screen& screen, QuestionRow where, std::string_view question);
 
 // Boxes in the current attribute; what lies inside is left as it is. The
 // corners are the given cells, the lines run between them.
