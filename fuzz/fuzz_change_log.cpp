@@ -1,5 +1,5 @@
-// The change log on any bytes: the parse with its findings, the images the
-// log leaves and their check against files of any bytes, and every entry
+// The change log on any bytes: the parse with its findings, whether its tail
+// is a torn append, the replay against files of any bytes, and every entry
 // described through the history (list entries too), so a damaged log can never read outside
 // its bytes or hang.
 #include <algorithm>
@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   const ParsedChangeLog log = parse_change_log(bytes);
   if (log.whole_length < 0 || static_cast<std::size_t>(log.whole_length) > size) std::abort();
-  std::vector<LogFinding> findings;
-  const LoggedImages images = last_logged_images(log, &findings);
+  unreadable_at(log, bytes);
   // The files hold the log's own bytes, from each offset.
   const RecordReader read = [bytes](char, int64_t offset,
                                     std::size_t count) -> std::optional<std::vector<uint8_t>> {
@@ -32,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(from),
                                 bytes.begin() + static_cast<std::ptrdiff_t>(from + take));
   };
-  check_logged_images(images, read);
+  // Every file holds the log's own bytes.
+  const std::vector<uint8_t> file_bytes(bytes.begin(), bytes.end());
+  replay_change_log(log, [&](char) { return ReplayFile{&file_bytes, true}; });
   const RecordHistory history(log);
   // Blank lists: the undoing of every list write stays within them.
   ListState lists;
