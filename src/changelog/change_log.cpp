@@ -639,10 +639,6 @@ class PrefixWalk {
   bool broken_ = false;
 };
 
-constexpr bool is_written_letter(uint64_t letter) {
-  return std::string_view("JBSCIAPE").find(static_cast<char>(letter)) != std::string_view::npos;
-}
-
 // The body of a change entry as the writer makes it: false as soon as a
 // field is one it never writes.
 bool walk_change_entry(PrefixWalk& walk, uint64_t sequence) {
@@ -660,7 +656,7 @@ bool walk_change_entry(PrefixWalk& walk, uint64_t sequence) {
   for (uint64_t n = 0; n < *writes; ++n) {
     const auto letter = walk.field(1);
     if (!letter) return walk.cut();
-    if (!is_written_letter(*letter)) return false;
+    if (!data_file_of_letter(static_cast<char>(*letter))) return false;
     if (!walk.skip(4 + 8)) return walk.cut();  // record number, offset
     for (int image = 0; image < 2; ++image) {
       const auto size = walk.field(4);

@@ -70,13 +70,12 @@ std::size_t report_partly_applied(const ParsedChangeLog& parsed, const ChangeLog
 // A log the program cannot append to: it keeps it whole and offers the way on.
 std::size_t report_unreadable_log(const ParsedChangeLog& parsed, const ChangeLogFile& log,
                                   std::ostream& out) {
-  std::size_t found = report_partly_applied(parsed, log, out);
   const std::optional<int64_t> at = unreadable_at(parsed, log.bytes);
-  if (!at) return found;
+  if (!at) return 0;
   out << log.name << ": damaged at entry " << record_number_at(parsed, *at) << " (byte " << *at
       << "): nothing after it can be read; the program keeps it whole and offers to set it "
          "aside and begin a new log\n";
-  return found + 1;
+  return 1;
 }
 
 }  // namespace
@@ -95,7 +94,8 @@ ChangeLogReport report_change_log_findings(const YearData& data, const ChangeLog
   for (const ChangeLogFinding& finding : check.findings) {
     out << change_log_finding_line(data, log.name, finding) << "\n";
   }
-  return {check.findings.size() + report_unreadable_log(parsed, log, out),
+  return {check.findings.size() + report_partly_applied(parsed, log, out) +
+              report_unreadable_log(parsed, log, out),
           change_log_verification_line(check)};
 }
 
